@@ -1,0 +1,9 @@
+#include "Event.h"
+
+Event::Event() : type("__undefined__") {}
+
+Event::~Event() = default;
+
+void Event::setType(std::string newType) { type = std::move(newType); }
+
+std::string Event::getType() const { return type; }

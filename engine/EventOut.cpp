@@ -1,0 +1,3 @@
+#include "EventOut.h"
+
+EventOut::EventOut() { setType("__out__"); }

@@ -1,0 +1,7 @@
+#include "EventStep.h"
+
+EventStep::EventStep() : stepCount(0) { setType("__step__"); }
+
+void EventStep::setStepCount(int count) { stepCount = count; }
+
+int EventStep::getStepCount() const { return stepCount; }

@@ -1,0 +1,18 @@
+#ifndef EVENTSTEP_H
+#define EVENTSTEP_H
+
+#include "Event.h"
+
+// "__step__": broadcast by the game loop once per frame, with step count 0.
+class EventStep : public Event {
+ public:
+  EventStep();
+
+  void setStepCount(int count);
+  int getStepCount() const;
+
+ private:
+  int stepCount;  // a frame number; 0 unless set
+};
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef GAMEMANAGER_H
+#define GAMEMANAGER_H
+
+#include "Manager.h"
+
+// Owns the fixed-rate game loop, counts frames and holds the flag that ends it.
+// Its start-up brings up the log, graphics and input managers, in that order.
+class GameManager : public Manager {
+ public:
+  static GameManager *getInstance();
+
+  int startUp() override;    // starts the other managers; returns 1
+  void shutDown() override;  // shuts down log, world, graphics, input, then itself
+
+  // Runs frames until the game is over; frameTime in ms, below 1000.
+  void run(int frameTime);
+
+  void setGameOver(bool over);
+  bool getGameOver() const;
+  int getFrameTime() const;
+  int getStepCount() const;
+
+  // Nanoseconds to sleep after a frame whose work took elapsedMs; 0 for none.
+  static long sleepTime(int frameTime, long elapsedMs);
+
+  // The termination signal (SIGINT, SIGTERM, SIGHUP) that ended the game, or 0.
+  int getCaughtSignal() const;
+
+ private:
+  GameManager();
+
+  bool gameOver;  // when true, the loop ends before its next frame
+  int frameTime;  // target length of a frame in ms, from run()
+  int stepCount;  // frames begun since creation
+};
+
+#endif

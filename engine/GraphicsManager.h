@@ -1,0 +1,57 @@
+#ifndef GRAPHICSMANAGER_H
+#define GRAPHICSMANAGER_H
+
+#include <cstdio>
+#include <string>
+
+#include "Manager.h"
+#include "Position.h"
+
+// Curses' window type, declared here so that no header outside the engine's
+// sources drags in curses' macros.
+struct _win_st;
+typedef struct _win_st WINDOW;
+
+enum Justification {
+  LEFT_JUSTIFIED = 0,    // first character at x
+  CENTER_JUSTIFIED = 1,  // first character at x - length / 2
+  RIGHT_JUSTIFIED = 2,   // last character at x - 1
+};
+
+// Owns the terminal through curses: two full-screen windows, one receiving the
+// frame being drawn while the other holds the frame last shown. Everything is
+// drawn bold; colour n is curses pair n (1 to 7: red, green, yellow, blue,
+// magenta, cyan, white on black; 0 the terminal's default).
+class GraphicsManager : public Manager {
+ public:
+  static GraphicsManager *getInstance();
+
+  // Makes curses use these streams instead of the process's standard output
+  // and input. Only before the first getInstance(); the tests use it to run
+  // curses on a pseudo-terminal of their own.
+  static void setTerminal(FILE *out, FILE *in);
+
+  int startUp() override;    // takes over the terminal; returns 1
+  void shutDown() override;  // gives the terminal back
+
+  int getHorizontal() const;  // columns of the terminal, -1 before curses starts
+  int getVertical() const;    // rows of the terminal, -1 before curses starts
+  WINDOW *getCurrentBuffer() const;
+
+  // Shows the frame just drawn and starts the next one blank.
+  void swapBuffers();
+
+  // Cells outside the window are skipped without disturbing their neighbours.
+  void drawCh(Position pos, char ch, int colour) const;
+  int drawString(Position pos, std::string str, Justification just, int colour) const;  // returns 0
+
+ private:
+  GraphicsManager();
+  void followTerminalSize();  // resizes both windows when the terminal changed size
+
+  WINDOW *buffer1;        // first full-screen window
+  WINDOW *buffer2;        // second full-screen window
+  WINDOW *currentBuffer;  // the window drawing goes into
+};
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef BATTLE_H
+#define BATTLE_H
+
+#include <string>
+
+#include "Object.h"
+#include "rng.h"
+
+class EventKeyboard;
+class Player;
+
+// A random encounter: the party against two Slailangles, turn by turn.
+class Battle : public Object {
+ public:
+  explicit Battle(Player *party);  // reseeds the generator with 10
+
+  int eventHandler(Event *event) override;
+  void draw() override;
+
+  void kbd(EventKeyboard *e);
+  void changeTarget(int direction);
+  void castSpell();
+  void attack();
+  void nextTurn();
+
+ private:
+  std::string message;  // the message line
+  int monsterHP[2];     // dead at 0 or below; never clamped
+  int monsterATK[2];
+  int monsterDEF[2];
+  int selection;        // 0 Attack, 1 spell, 2 Run
+  int turn;             // 0 to 3 members, 4 and 5 the monsters
+  int target;           // the monster Attack and Strike hit
+  Player *player;       // the party, not owned
+  RNG rng;
+};
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef BOSSBATTLE_H
+#define BOSSBATTLE_H
+
+#include <string>
+
+#include "Object.h"
+#include "rng.h"
+
+class EventKeyboard;
+class Player;
+
+// The final fight, against the Creature of Darkness; it cannot be run from.
+class BossBattle : public Object {
+ public:
+  explicit BossBattle(Player *party);  // reseeds the generator with 10
+
+  int eventHandler(Event *event) override;
+  void draw() override;
+
+  void kbd(EventKeyboard *e);
+  void castSpell();
+  void attack();
+  void nextTurn();
+
+ private:
+  std::string message;  // the message line
+  int monsterHP[1];     // the boss; dead at 0 or below
+  int monsterATK[1];
+  int monsterDEF[1];
+  int selection;        // 0 Attack, 1 spell, 2 Run
+  int turn;             // 0 to 3 members, 4 the boss
+  int target;           // always 0
+  Player *player;       // the party, not owned
+  RNG rng;
+};
+
+#endif

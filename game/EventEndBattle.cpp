@@ -1,0 +1,3 @@
+#include "EventEndBattle.h"
+
+EventEndBattle::EventEndBattle() { setType("__endBattle__"); }

@@ -1,0 +1,121 @@
+#include "TestTerminal.h"
+
+#include <fcntl.h>
+#include <ncurses.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "GraphicsManager.h"
+#include "LogManager.h"
+#include "Object.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "WorldManager.h"
+
+namespace testterm {
+namespace {
+
+struct Terminal {
+  int master = -1;
+  std::string dir;
+};
+
+Terminal &terminal() {
+  static Terminal t;
+  return t;
+}
+
+void drainForever(int fd) {
+  char buffer[4096];
+  while (read(fd, buffer, sizeof buffer) > 0) {
+  }
+}
+
+WINDOW *window() { return GraphicsManager::getInstance()->getCurrentBuffer(); }
+
+}  // namespace
+
+void start() {
+  Terminal &t = terminal();
+  char pattern[] = "/tmp/wildjog-test-XXXXXX";
+  const char *dir = mkdtemp(pattern);
+  if (dir == nullptr || chdir(dir) != 0) {
+    std::perror("test working directory");
+    std::exit(2);
+  }
+  t.dir = std::string(dir) + "/";
+
+  int slave = -1;
+  struct winsize size = {};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  if (openpty(&t.master, &slave, nullptr, nullptr, &size) != 0) {
+    std::perror("openpty");
+    std::exit(2);
+  }
+  setenv("TERM", "xterm-256color", 1);
+  // curses asks the environment before the terminal; keep both at 80x24.
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+  FILE *out = fdopen(slave, "w");
+  FILE *in = fdopen(dup(slave), "r");
+  GraphicsManager::setTerminal(out, in);
+  std::thread(drainForever, t.master).detach();
+}
+
+std::string workDir() { return terminal().dir; }
+
+void type(const std::string &bytes) {
+  const ssize_t written = write(terminal().master, bytes.data(), bytes.size());
+  (void)written;
+  usleep(20000);  // let the line discipline pass the bytes on
+}
+
+std::string row(int y) {
+  std::string text;
+  for (int x = 0; x < kColumns; ++x) {
+    text += charAt(x, y);
+  }
+  return text;
+}
+
+char charAt(int x, int y) {
+  const chtype cell = mvwinch(window(), y, x);
+  return cell == static_cast<chtype>(ERR) ? '\0' : static_cast<char>(cell & A_CHARTEXT);
+}
+
+int colourAt(int x, int y) { return PAIR_NUMBER(mvwinch(window(), y, x)); }
+
+bool boldAt(int x, int y) { return (mvwinch(window(), y, x) & A_BOLD) != 0; }
+
+void drawWorld() {
+  werase(window());
+  WorldManager::getInstance()->draw();
+}
+
+void clearWorld() {
+  WorldManager *world = WorldManager::getInstance();
+  const ObjectList all = world->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    world->mark_for_delete(it.currentObject());
+  }
+  world->update();
+}
+
+std::string logText() {
+  std::fflush(nullptr);  // the log's stream too
+  std::ifstream file(terminal().dir + "quillwork.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace testterm

@@ -1,0 +1,45 @@
+#ifndef TESTTERMINAL_H
+#define TESTTERMINAL_H
+
+#include <string>
+
+// Curses for the unit tests runs on a pseudo-terminal of the test process's
+// own, 80 columns by 24 rows, whatever (if anything) the test runs on. The
+// terminal's output is read and thrown away by a background thread.
+namespace testterm {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+
+// Opens the pseudo-terminal, points the graphics manager at it, sets TERM and
+// moves into a fresh temporary working directory (so "quillwork.log" lands
+// there). Called once, from the test main, before any manager exists.
+void start();
+
+// The working directory made by start(), with a trailing '/'.
+std::string workDir();
+
+// Types bytes on the terminal's keyboard: curses reads them from its input.
+void type(const std::string &bytes);
+
+// Text of row y of the window being drawn into (the frame not yet shown),
+// kColumns characters, blanks included.
+std::string row(int y);
+// The character and attributes at one cell of that window.
+char charAt(int x, int y);
+int colourAt(int x, int y);  // the colour pair number
+bool boldAt(int x, int y);
+
+// Erases the window being drawn into and draws the whole world into it.
+void drawWorld();
+
+// Marks every object in the world for deletion and runs an update, so each
+// test starts from an empty world.
+void clearWorld();
+
+// The log written so far (flushed first).
+std::string logText();
+
+}  // namespace testterm
+
+#endif
