@@ -23,7 +23,29 @@ class Battle : public Object {
   void attack();
   void nextTurn();
 
+  // the state of the fight, for the screen's tests and the rules' tests
+  std::string getMessage() const;
+  int getMonsterHP(int monster) const;
+  void setMonsterHP(int monster, int value);
+  int getSelection() const;
+  int getTurn() const;
+  int getTarget() const;
+
  private:
+  void runCommand();
+  void commandAttack();
+  void commandSpell();
+  void strike(int member);
+  void rejuvenate(int member);
+  void eruption(int member);
+  void heal();
+  void afterMonstersHit();  // the target follows the living; both dead is a victory
+  void win();
+  void endBattle();
+  void loseBattle();
+  bool partyAlive() const;
+  bool monsterAlive(int monster) const;
+
   std::string message;  // the message line
   int monsterHP[2];     // dead at 0 or below; never clamped
   int monsterATK[2];

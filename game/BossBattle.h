@@ -22,7 +22,26 @@ class BossBattle : public Object {
   void attack();
   void nextTurn();
 
+  // the state of the fight, for the screen's tests and the rules' tests
+  std::string getMessage() const;
+  int getBossHP() const;
+  void setBossHP(int value);
+  int getSelection() const;
+  int getTurn() const;
+  int getTarget() const;
+
  private:
+  void runCommand();
+  void commandAttack();
+  void commandSpell();
+  void strike(int member);
+  void rejuvenate(int member);
+  void heal();
+  void hitBoss(int damage);  // the phase test and the victory test follow every hit
+  void win();
+  void loseBattle();
+  bool partyAlive() const;
+
   std::string message;  // the message line
   int monsterHP[1];     // the boss; dead at 0 or below
   int monsterATK[1];

@@ -1,6 +1,73 @@
-// PLACEHOLDER: replaced by the real scene.
 #include "Lose.h"
-Lose::Lose() {}
-int Lose::eventHandler(Event *) { return 0; }
-void Lose::draw() {}
-void Lose::kbd(EventKeyboard *) {}
+
+#include "EventKeyboard.h"
+#include "GameManager.h"
+#include "GraphicsManager.h"
+#include "TitleScreen.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr int kColour = 7;
+constexpr int kBannerColumn = 15;
+constexpr int kHintColumn = 30;
+constexpr int kKeyQuit = 'q';
+constexpr int kKeyRestart = 'x';
+
+struct BannerRow {
+  int row;
+  const char *text;
+};
+
+// GAME over OVER, cut as blanks into solid blocks; rows 7 and 8 stay empty.
+const BannerRow kBanner[] = {
+    {0, "####################################"},
+    {1, "###      ##      ##  ##  ##      ###"},
+    {2, "###  ######  ##  ##      ##  #######"},
+    {3, "###  #   ##      ## #  # ##     ####"},
+    {4, "###  ##  ##  ##  ## #### ##  #######"},
+    {5, "###      ##  ##  ## #### ##      ###"},
+    {6, "####################################"},
+    {9, "####################################"},
+    {10, "###      ## #### ##      ##     ####"},
+    {11, "###  ##  ## #### ##  ######   #  ###"},
+    {12, "###  ##  ### ## ###     ###     ####"},
+    {13, "###  ##  ### ## ###  ######  ##  ###"},
+    {14, "###      ####  ####      ##  ##  ###"},
+    {15, "####################################"},
+};
+
+}  // namespace
+
+Lose::Lose() { setType("Lose"); }
+
+int Lose::eventHandler(Event *event) {
+  if (event->getType() != "__keyboard__") {
+    return 0;
+  }
+  kbd(static_cast<EventKeyboard *>(event));
+  return 1;
+}
+
+void Lose::kbd(EventKeyboard *event) {
+  switch (event->getKey()) {
+    case kKeyQuit:
+      GameManager::getInstance()->setGameOver(true);
+      break;
+    case kKeyRestart:
+      new TitleScreen;  // the world owns it
+      WorldManager::getInstance()->mark_for_delete(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void Lose::draw() {
+  GraphicsManager *graphics = GraphicsManager::getInstance();
+  for (const BannerRow &line : kBanner) {
+    graphics->drawString(Position(kBannerColumn, line.row), line.text, LEFT_JUSTIFIED, kColour);
+  }
+  graphics->drawString(Position(kHintColumn, 17), "'X' to restart", CENTER_JUSTIFIED, kColour);
+  graphics->drawString(Position(kHintColumn, 18), "'Q' to quit", CENTER_JUSTIFIED, kColour);
+}
