@@ -1,0 +1,136 @@
+// The engine as a player meets it through the binary: the terminal taken over
+// and given back, the log, and keys arriving one per frame.
+#include <signal.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "GameTerminal.h"
+#include "Scenes.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long msSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+TEST_F(E2E, TakesTheTerminalOverAndGivesItBack) {
+  ASSERT_TRUE(game.start());
+  EXPECT_TRUE(game.alternateScreen());
+  EXPECT_FALSE(game.cursorVisible());
+  // The command line that started the game is not part of the game's picture.
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return !s.contains("stty -g"); },
+                           "a screen of the game's own"));
+
+  ASSERT_TRUE(game.quitCleanly());
+  // The shell's own screen is back, with the command line on it.
+  EXPECT_TRUE(game.screen().contains("stty -g > stty.before")) << game.screen().picture();
+}
+
+TEST_F(E2E, LogsStartUpAndShutDownInOrder) {
+  const std::time_t before = std::time(nullptr);
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.quitCleanly());
+  const std::time_t after = std::time(nullptr);
+
+  const std::vector<std::string> lines = game.logLines();
+  ASSERT_GE(lines.size(), 5u) << game.log();
+  const std::regex format(R"(^\|Time:  \d\d : \d\d : \d\d\|  Message:  (.*)$)");
+  std::vector<std::string> messages;
+  for (const std::string &line : lines) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, format)) << "log line: " << line;
+    messages.push_back(match[1]);
+  }
+  EXPECT_EQ(messages[0], "log manager has started!");
+  EXPECT_EQ(messages[1], "Game Manager has started!");
+  std::smatch clock;
+  ASSERT_TRUE(std::regex_match(messages[2], clock,
+                               std::regex(R"(clock initialized, starting time is: (\d+))")))
+      << messages[2];
+  const long startSeconds = std::stol(clock[1]);
+  EXPECT_GE(startSeconds, static_cast<long>(before));
+  EXPECT_LE(startSeconds, static_cast<long>(after));
+  EXPECT_EQ(messages[messages.size() - 2], "end of gameloop");
+  EXPECT_EQ(messages.back(), "the game is over");
+  // Between them only deletions; the log is the engine's, no scene writes to it.
+  for (size_t i = 3; i + 2 < messages.size(); ++i) {
+    EXPECT_EQ(messages[i], "marking for deletion") << "log line " << i;
+  }
+}
+
+TEST_F(E2E, EachRunStartsTheLogAfresh) {
+  {
+    std::ofstream old(game.dir() + "/quillwork.log");
+    for (int i = 0; i < 200; ++i) {
+      old << "a line left over from some older run\n";
+    }
+  }
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.quitCleanly());
+  const std::string first = game.log();
+  EXPECT_EQ(first.find("older run"), std::string::npos) << first;
+
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.quitCleanly());
+  const std::vector<std::string> lines = game.logLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.front().find("log manager has started!"), std::string::npos) << game.log();
+  int starts = 0;
+  for (const std::string &line : lines) {
+    starts += line.find("log manager has started!") != std::string::npos;
+  }
+  EXPECT_EQ(starts, 1) << game.log();
+  EXPECT_NE(lines.back().find("the game is over"), std::string::npos);
+}
+
+TEST_F(E2E, KeyRightAfterEscapeIsNotSwallowed) {
+  // Curses waits a moment after a lone Escape for the rest of a sequence; the
+  // key that follows must still arrive as itself, and at once.
+  ASSERT_TRUE(game.start());
+  const auto sent = Clock::now();
+  game.press("Escape");
+  game.type("q");
+  ASSERT_TRUE(game.waitForExit(1000));
+  const long ms = msSince(sent);
+  EXPECT_LT(ms, 200 * slowdown()) << "Escape then 'q' took " << ms << " ms to quit";
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_EQ(game.sttyAfter(), game.sttyBefore());
+}
+
+TEST_F(E2E, KeyAfterAPauseFollowingEscapeActsPromptly) {
+  ASSERT_TRUE(game.start());
+  game.press("Escape");
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  const auto sent = Clock::now();
+  game.type("q");
+  ASSERT_TRUE(game.waitForExit(1000));
+  const long ms = msSince(sent);
+  EXPECT_LT(ms, 200 * slowdown()) << "'q' took " << ms << " ms to quit";
+}
+
+TEST_F(E2E, TerminationSignalGivesTheTerminalBack) {
+  ASSERT_TRUE(game.start());
+  ASSERT_GT(game.pid(), 0);
+  ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
+  ASSERT_TRUE(game.waitForExit());
+  // It dies of the signal, after the normal shut-down.
+  EXPECT_EQ(game.exitStatus(), 128 + SIGTERM);
+  game.expectExitStatus(128 + SIGTERM);
+  EXPECT_EQ(game.sttyAfter(), game.sttyBefore());
+  EXPECT_FALSE(game.alternateScreen());
+  EXPECT_TRUE(game.cursorVisible());
+  const std::vector<std::string> lines = game.logLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[lines.size() - 2].find("end of gameloop"), std::string::npos) << game.log();
+  EXPECT_NE(lines.back().find("the game is over"), std::string::npos) << game.log();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,152 @@
+#ifndef GAMETERMINAL_H
+#define GAMETERMINAL_H
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Plays the real wildjog binary in a real terminal: a tmux server of its own,
+// 80 columns by 24 rows, with a shell in its one pane from which the game is
+// started. Everything a player sees is read back from tmux.
+namespace e2e {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 24;
+
+// Sanitizer builds run the game several times slower; every wait stretches.
+int slowdown();
+std::chrono::milliseconds scaled(int milliseconds);
+
+// One cell as tmux holds it. Colours are terminal colour numbers, -1 for the
+// terminal's default.
+struct Cell {
+  char ch = ' ';
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+};
+
+// One capture of the pane: kRows rows of exactly kColumns characters.
+class Screen {
+ public:
+  Screen() = default;
+  explicit Screen(const std::string &capture);  // capture-pane -p output
+
+  const std::string &row(int y) const { return rows_[y]; }
+  char at(int x, int y) const;
+  // length characters of row y from column x
+  std::string text(int x, int y, int length) const;
+  bool contains(const std::string &text) const;
+  bool operator==(const Screen &other) const { return rows_ == other.rows_; }
+  bool operator!=(const Screen &other) const { return rows_ != other.rows_; }
+
+  // The rows, numbered, trailing blanks dropped: how a failure shows the screen.
+  std::string picture() const;
+
+ private:
+  std::vector<std::string> rows_ = std::vector<std::string>(kRows, std::string(kColumns, ' '));
+};
+
+// Parses capture-pane -p -e output as one stream of text and SGR sequences
+// (tmux carries attributes across line ends) into kRows x kColumns cells.
+std::vector<std::vector<Cell>> parseCells(const std::string &capture);
+
+// A picture written in a test as the screen looks: rows separated by '\n',
+// one leading newline ignored (so a raw literal can start on its own line),
+// trailing blanks insignificant.
+std::vector<std::string> pictureRows(const std::string &picture);
+
+class GameTerminal {
+ public:
+  GameTerminal();  // temporary directory, tmux server, shell; no game yet
+  ~GameTerminal(); // kills the game (by pid) and the server; keeps the directory on failure
+  GameTerminal(const GameTerminal &) = delete;
+  GameTerminal &operator=(const GameTerminal &) = delete;
+
+  // Starts the game from the shell and waits until it has taken the terminal
+  // over. May be called again once the game has exited.
+  ::testing::AssertionResult start();
+
+  const std::string &dir() const { return dir_; }
+  int pid() const { return pid_; }
+
+  // Keys. Named keys as tmux knows them (Up, Down, Left, Right, Escape,
+  // Enter, Tab, Space); all keys of one call go to the pane together.
+  void press(std::initializer_list<std::string> keys);
+  void press(const std::string &key) { press({key}); }
+  void type(const std::string &text);          // literal characters
+  void sendBytes(const std::vector<unsigned char> &bytes);
+
+  // Reading.
+  Screen screen();
+  std::vector<std::vector<Cell>> cells();
+  bool alternateScreen();  // the terminal's alternate screen is in use
+  bool cursorVisible();
+  int pendingInput();      // bytes typed at the game's terminal not read yet
+
+  // Waiting: polls about every 10 ms. Fails, with expected and actual
+  // pictures, on timeout, as soon as the game has exited, or when the screen
+  // has stood still on a wrong picture for a while with no key left unread.
+  ::testing::AssertionResult waitFor(const std::function<bool(const Screen &)> &predicate,
+                                     const std::string &what, int timeoutMs = 5000);
+  // The whole screen equals the picture (rows missing from it are blank).
+  ::testing::AssertionResult waitForScreen(const std::string &picture, int timeoutMs = 5000);
+  // Rows first.. of the screen equal the picture's rows.
+  ::testing::AssertionResult waitForRows(int first, const std::string &picture,
+                                         int timeoutMs = 5000);
+  // Waits until the screen differs from `before` and holds still, or, when a
+  // key changes nothing, until the game has read every key and a few frames
+  // have gone by.
+  Screen settle(const Screen &before);
+  // Sends a key and settles.
+  Screen step(const std::string &key);
+
+  // The end of a run.
+  bool running();
+  ::testing::AssertionResult waitForExit(int timeoutMs = 5000);
+  bool exited() const;
+  int exitStatus() const;  // as the shell saw it ($?)
+  std::string sttyBefore() const;
+  std::string sttyAfter() const;
+  std::string stderrText() const;
+  std::string log() const;  // "quillwork.log"
+  std::vector<std::string> logLines() const;
+  // 'q', then: exit status 0, terminal settings as before, normal screen and
+  // cursor back, nothing on stderr.
+  ::testing::AssertionResult quitCleanly();
+
+  // Checks that hold for every run: nothing on stderr; for a run that ended,
+  // exit status 0. Kills a game still running first. Called by the fixture.
+  void checkRunEnd();
+  // The status that checkRunEnd expects of a run that ended (0 unless changed).
+  void expectExitStatus(int status) { expectedStatus_ = status; }
+
+ private:
+  std::string tmux(const std::vector<std::string> &args, int *status = nullptr) const;
+  std::string readFile(const std::string &name) const;
+  void killGame();
+
+  std::string dir_;
+  std::string socket_;
+  std::string paneTty_;
+  int ttyFd_ = -1;
+  int pid_ = -1;
+  int runs_ = 0;
+  int expectedStatus_ = 0;
+};
+
+// Fixture for every end-to-end test: `game` is fresh per test, and its run is
+// checked at the end whatever the test did.
+class E2E : public ::testing::Test {
+ protected:
+  void TearDown() override { game.checkRunEnd(); }
+  GameTerminal game;
+};
+
+}  // namespace e2e
+
+#endif
