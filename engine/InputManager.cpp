@@ -11,6 +11,12 @@ namespace {
 // sequence, even in no-delay mode; its default of a second would freeze the
 // frame loop. Arrow keys arrive well within it.
 constexpr int kEscapeDelayMs = 25;
+
+// Curses would assemble clicks itself, but it does so by waiting inside the
+// read for the button's release (and a possible second click), which holds the
+// frame loop up for as long as the button is down. So it reports presses and
+// releases as they come, and a release counts as the click.
+constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED;
 }  // namespace
 
 InputManager::InputManager() { InputManager::startUp(); }
@@ -28,7 +34,8 @@ int InputManager::startUp() {
   nodelay(stdscr, TRUE);                // reads never wait
   nonl();                               // Enter is not turned into a newline
   noecho();                             // typed keys are not echoed
-  mousemask(BUTTON1_CLICKED, nullptr);  // clicks of the first button
+  mousemask(kMouseEvents, nullptr);     // the first button's clicks
+  mouseinterval(0);                     // no waiting to assemble clicks
   keypad(stdscr, TRUE);                 // arrow keys as single keypad codes
   set_escdelay(kEscapeDelayMs);
   return Manager::startUp();
@@ -44,7 +51,7 @@ void InputManager::getInput() {
   if (key == KEY_MOUSE) {
     MEVENT mouse;
     if (getmouse(&mouse) == OK) {
-      if (mouse.bstate != 0) {
+      if ((mouse.bstate & BUTTON1_RELEASED) != 0) {
         EventMouse click;
         click.setMouseAction(CLICKED);
         click.setMouseX(mouse.x);
