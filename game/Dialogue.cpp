@@ -1,10 +1,176 @@
-// PLACEHOLDER: replaced by the real scene.
 #include "Dialogue.h"
-Dialogue::Dialogue(Player *p, int start, int action) : index(start), endAction(action), player(p) {}
-Dialogue::~Dialogue() {}
-int Dialogue::eventHandler(Event *) { return 0; }
-void Dialogue::draw() {}
-void Dialogue::kbd(EventKeyboard *) {}
-void Dialogue::advance() {}
+
+#include "Battle.h"
+#include "BossBattle.h"
+#include "EventKeyboard.h"
+#include "GraphicsManager.h"
+#include "Player.h"
+#include "TitleScreen.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr int kWhite = 7;
+
+constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
+
+constexpr int kModeField = 0;
+constexpr int kModeBattle = 1;
+constexpr int kModeDialogue = 2;
+
+// End actions.
+constexpr int kEndToField = 0;
+constexpr int kEndToBattle = 1;
+constexpr int kEndToBossBattle = 2;
+constexpr int kEndToTitle = 3;
+
+constexpr const char *kEndMarker = "endPoint";
+
+// The whole story. A conversation runs from its start to the next end marker.
+constexpr const char *kScript[SCRIPT_LENGTH] = {
+    "Brant: We gotta hurry, it's almost 3:00 p.m.",
+    "Corin: I can't believe you're actually going to fight this guy.",
+    "Brant: Of course I am. Now let's go, the flagpole is right over there.",
+    "Tamsin: Are we even allowed to be here?",
+    "Tamsin: I've heard this field is owned by the king.",
+    "Maelis: Of course we're ****ing allowed on this ****ing field.",
+    "Maelis: I'm tired of ****ing chatting, I want to go ****ing fight!",
+    "endPoint",
+    "Brant: Why can't we move?",
+    "Corin: Random encounter!",
+    "endPoint",
+    "Brant: So, we can move again right?",
+    "Maelis: Of course we can ****ing move again.",
+    "endPoint",
+    "Brant: Oh no, not again.",
+    "endPoint",
+    "Brant: I think I'm getting kind of used to these.",
+    "endPoint",
+    "Brant: Oh my God, I'm so sick of these random encounters. This is so not fair.",
+    "Maelis: Life's not ****ing fair.",
+    "Corin: It's okay, we'll be way over leveled for our fight at the flagpole.",
+    "endPoint",
+    "Brant: Yeah, we're definetly over leveled.",
+    "endPoint",
+    "Brant: Aww, c'mon.",
+    "endPoint",
+    "Brant: Enough is enough.",
+    "Maelis: I've had enough of these mother ****ing random encounters",
+    "Maelis: on this mother ****ing field.",
+    "endPoint",
+    "Varek: So, you actually decided to show up.",
+    "Brant: I wouldn't miss an opportunity to kick your ass.",
+    "Varek: I'm afraid you won't have that chance.",
+    "Varek: Come forth, my creature of Darkness.",
+    "endPoint",
+    "Boss: This isn't even my final form!",
+    "endPoint",
+    "Varek: My pet! Nooooo!",
+    "endPoint",
+    "Narrator: And then they kicked his ass.",
+    "Narrator: The End.",
+    "endPoint",
+};
+
+// Layout, relative to the conversation's position.
+constexpr int kRuleRow = 15;
+constexpr int kRuleLength = 100;  // wider than the terminal: the rule fills its row
+constexpr int kLineRow = 18;
+constexpr int kKeyCapX = 75;
+constexpr int kKeyCapRow = 21;  // the 'x'; dashes above and below, bars either side
+
+}  // namespace
+
+Dialogue::Dialogue(Player *party, int start, int action)
+    : index(start), endAction(action), player(party) {
+  for (int i = 0; i < SCRIPT_LENGTH; ++i) {
+    lines[i] = kScript[i];
+  }
+  player->setMode(kModeDialogue);
+  player->addDialogue(this);
+}
+
+Dialogue::~Dialogue() {
+  if (player != nullptr) {
+    player->removeDialogue(this);
+  }
+}
+
+int Dialogue::eventHandler(Event *event) {
+  if (event->getType() == "__keyboard__") {
+    kbd(static_cast<EventKeyboard *>(event));
+    return 1;
+  }
+  return 0;
+}
+
+void Dialogue::draw() {
+  const GraphicsManager *const graphics = GraphicsManager::getInstance();
+  const int x = getPosition().getX();
+  const int y = getPosition().getY();
+  graphics->drawString(Position(x, y + kRuleRow), std::string(kRuleLength, '-'), LEFT_JUSTIFIED,
+                       kWhite);
+  graphics->drawString(Position(x, y + kLineRow), lines[index], LEFT_JUSTIFIED, kWhite);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', kWhite);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', kWhite);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', kWhite);
+  graphics->drawCh(Position(x + kKeyCapX - 1, y + kKeyCapRow), '|', kWhite);
+  graphics->drawCh(Position(x + kKeyCapX + 1, y + kKeyCapRow), '|', kWhite);
+}
+
+void Dialogue::kbd(EventKeyboard *event) {
+  if (event->getKey() == kKeyAdvance) {
+    advance();
+  }
+}
+
+void Dialogue::advance() {
+  ++index;
+  if (lines[index] == kEndMarker) {
+    finish();
+  }
+}
+
 int Dialogue::getIndex() const { return index; }
+
 void Dialogue::detachPlayer() { player = nullptr; }
+
+void Dialogue::finish() {
+  WorldManager *const world = WorldManager::getInstance();
+  // Leave the party's list first: a finished conversation no longer counts as
+  // running, and from here on it never touches the party again, whatever is
+  // deleted first.
+  Player *const party = player;
+  if (party == nullptr) {  // the party is gone; nothing left to hand over to
+    world->mark_for_delete(this);
+    return;
+  }
+  party->removeDialogue(this);
+  player = nullptr;
+
+  switch (endAction) {
+    case kEndToField:
+      if (party->getDialogueCount() == 0) {
+        party->setMode(kModeField);
+      }
+      world->mark_for_delete(this);
+      break;
+    case kEndToBattle:
+      party->setMode(kModeBattle);
+      new Battle(party);
+      world->mark_for_delete(this);
+      break;
+    case kEndToBossBattle:
+      party->setMode(kModeBattle);
+      new BossBattle(party);
+      world->mark_for_delete(this);
+      break;
+    case kEndToTitle:
+      new TitleScreen;
+      world->mark_for_delete(this);
+      world->mark_for_delete(party);
+      break;
+    default:
+      break;
+  }
+}

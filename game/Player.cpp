@@ -1,6 +1,288 @@
-// PLACEHOLDER: replaced by the real scene.
 #include "Player.h"
-Player::Player() : xp(0), xpNeeded(10), level(1), mode(0), encounters(0), dialogueCount(0) {}
-Player::~Player() {}
-int Player::eventHandler(Event *) { return 0; }
-void Player::draw() {}
+
+#include "Battle.h"
+#include "Dialogue.h"
+#include "EventKeyboard.h"
+#include "GameManager.h"
+#include "GraphicsManager.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr int kRed = 1;
+constexpr int kWhite = 7;
+
+constexpr int kKeyQuit = 'q';  // 113
+
+constexpr int kModeField = 0;
+constexpr int kModeBattle = 1;
+constexpr int kModeDialogue = 2;
+
+constexpr int kStartX = 0;
+constexpr int kStartY = 20;
+constexpr int kStartXPNeeded = 10;
+
+// The flag: pennant at the top of the pole, the goal at its foot.
+constexpr int kGoalX = 74;
+constexpr int kGoalY = 14;
+constexpr int kPoleX = 75;
+constexpr int kPoleTop = 10;
+
+constexpr int kEncounterChance = 20;  // a roll % 100 below this starts an encounter
+constexpr int kRemarkLevel = 6;       // the level that earns the over-levelled remark
+
+// Gained by every member at each level-up.
+constexpr int kLevelHP = 10;
+constexpr int kLevelMP = 10;
+constexpr int kLevelATK = 5;
+constexpr int kLevelDEF = 5;
+
+struct Member {
+  const char *name;
+  const char *spell;
+  int maxHP;
+  int maxMP;
+  int atk;
+  int def;
+};
+
+constexpr Member kStartingParty[PARTY_SIZE] = {
+    {"Brant", "Strike", 100, 0, 20, 10},
+    {"Corin", "Rejuvenate", 150, 0, 10, 20},
+    {"Maelis", "Eruption", 75, 50, 5, 5},
+    {"Tamsin", "Heal", 75, 50, 5, 5},
+};
+
+// Script starts (see Dialogue) and the encounter counts that call for them.
+constexpr int kOpeningStart = 0;
+constexpr int kGoalStart = 30;
+constexpr int kRemarkStart = 22;
+
+struct CountedConversation {
+  int encounters;
+  int start;
+};
+
+constexpr CountedConversation kBeforeBattle[] = {{0, 8}, {1, 14}, {10, 18}, {20, 24}};
+constexpr CountedConversation kAfterBattle[] = {{0, 11}, {1, 16}, {20, 26}};
+
+// The start for this encounter count, or -1 when the table has none.
+template <int N>
+int conversationFor(const CountedConversation (&table)[N], int encounters) {
+  for (const CountedConversation &row : table) {
+    if (row.encounters == encounters) {
+      return row.start;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+Player::Player()
+    : xp(0),
+      xpNeeded(kStartXPNeeded),
+      level(1),
+      mode(kModeField),
+      encounters(0),
+      dialogues(),
+      dialogueCount(0) {
+  setPosition(Position(kStartX, kStartY));
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    const Member &member = kStartingParty[i];
+    name[i] = member.name;
+    spell[i] = member.spell;
+    maxHP[i] = member.maxHP;
+    maxMP[i] = member.maxMP;
+    atk[i] = member.atk;
+    def[i] = member.def;
+    hp[i] = maxHP[i];
+    mp[i] = maxMP[i];
+  }
+  new Dialogue(this, kOpeningStart, 0);  // the world owns it; it sets mode 2
+}
+
+Player::~Player() {
+  WorldManager *const world = WorldManager::getInstance();
+  for (int i = 0; i < dialogueCount; ++i) {
+    dialogues[i]->detachPlayer();
+    world->mark_for_delete(dialogues[i]);
+  }
+  dialogueCount = 0;
+}
+
+int Player::eventHandler(Event *event) {
+  const std::string type = event->getType();
+  if (type == "__keyboard__") {
+    kbd(static_cast<EventKeyboard *>(event));
+    return 1;
+  }
+  if (type == "__endBattle__") {
+    endBattle();
+    return 1;
+  }
+  return 0;
+}
+
+void Player::draw() {
+  if (mode != kModeField) {
+    return;
+  }
+  const GraphicsManager *const graphics = GraphicsManager::getInstance();
+  graphics->drawString(getPosition(), "@", LEFT_JUSTIFIED, kWhite);
+  graphics->drawString(Position(1, 1), "Level " + std::to_string(level), LEFT_JUSTIFIED, kWhite);
+  graphics->drawString(Position(1, 2),
+                       "XP: " + std::to_string(xp) + "/" + std::to_string(xpNeeded),
+                       LEFT_JUSTIFIED, kWhite);
+  graphics->drawString(Position(kGoalX, kPoleTop), "<", LEFT_JUSTIFIED, kRed);
+  for (int y = kPoleTop; y <= kGoalY; ++y) {
+    graphics->drawString(Position(kPoleX, y), "|", LEFT_JUSTIFIED, kWhite);
+  }
+  graphics->drawString(Position(kGoalX, kGoalY), "X", LEFT_JUSTIFIED, kWhite);
+}
+
+int Player::getMode() const { return mode; }
+void Player::setMode(int newMode) { mode = newMode; }
+
+int Player::getHP(int i) const { return hp[i]; }
+void Player::setHP(int i, int value) {
+  hp[i] = value;
+  if (hp[i] < 1) {
+    hp[i] = 0;
+  }
+  if (hp[i] > maxHP[i]) {
+    hp[i] = maxHP[i];
+  }
+}
+
+int Player::getMP(int i) const { return mp[i]; }
+void Player::setMP(int i, int value) {
+  mp[i] = value;
+  if (mp[i] < 0) {
+    mp[i] = 0;
+  }
+  if (mp[i] > maxMP[i]) {
+    mp[i] = maxMP[i];
+  }
+}
+
+int Player::getMaxHP(int i) const { return maxHP[i]; }
+void Player::setMaxHP(int i, int value) { maxHP[i] = value; }
+int Player::getMaxMP(int i) const { return maxMP[i]; }
+void Player::setMaxMP(int i, int value) { maxMP[i] = value; }
+int Player::getATK(int i) const { return atk[i]; }
+void Player::setATK(int i, int value) { atk[i] = value; }
+int Player::getDEF(int i) const { return def[i]; }
+void Player::setDEF(int i, int value) { def[i] = value; }
+std::string Player::getSpell(int i) const { return spell[i]; }
+void Player::setSpell(int i, std::string s) { spell[i] = std::move(s); }
+std::string Player::getName(int i) const { return name[i]; }
+void Player::setName(int i, std::string s) { name[i] = std::move(s); }
+
+int Player::getEncounters() const { return encounters; }
+void Player::setEncounters(int n) { encounters = n; }
+int Player::getLevel() const { return level; }
+int Player::getXP() const { return xp; }
+int Player::getXPNeeded() const { return xpNeeded; }
+
+void Player::xpGain(int amount) {
+  xp += amount;
+  if (xp >= xpNeeded) {
+    levelUp();
+  }
+}
+
+void Player::levelUp() {
+  xp = 0;  // what went past xpNeeded is dropped
+  xpNeeded *= 2;
+  ++level;
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    maxHP[i] += kLevelHP;
+    maxMP[i] += kLevelMP;
+    hp[i] = maxHP[i];
+    mp[i] = maxMP[i];
+    atk[i] += kLevelATK;
+    def[i] += kLevelDEF;
+  }
+  if (level == kRemarkLevel) {
+    new Dialogue(this, kRemarkStart, 0);
+  }
+}
+
+void Player::move(int dx, int dy) {
+  const Position here = getPosition();
+  const Position target(here.getX() + dx, here.getY() + dy);
+  // A refused step still rolls, and nothing keeps the walker on the screen.
+  WorldManager::getInstance()->moveObject(this, target);
+  if (target.getX() == kGoalX && target.getY() == kGoalY) {
+    new Dialogue(this, kGoalStart, 2);  // the rival, then the boss battle
+    return;
+  }
+  if (rng.roll() % 100 >= kEncounterChance) {
+    return;
+  }
+  const int start = conversationFor(kBeforeBattle, encounters);
+  if (start >= 0) {
+    new Dialogue(this, start, 1);  // its end starts the battle
+  } else {
+    mode = kModeBattle;
+    new Battle(this);
+  }
+}
+
+void Player::kbd(EventKeyboard *e) {
+  const int key = e->getKey();
+  if (key == kKeyQuit) {
+    GameManager::getInstance()->setGameOver(true);  // in every mode
+    return;
+  }
+  if (mode != kModeField) {
+    return;
+  }
+  switch (key) {
+    case KEYCODE_UP:
+      move(0, -1);
+      break;
+    case KEYCODE_DOWN:
+      move(0, 1);
+      break;
+    case KEYCODE_LEFT:
+      move(-1, 0);
+      break;
+    case KEYCODE_RIGHT:
+      move(1, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void Player::addDialogue(Dialogue *dialogue) {
+  if (dialogueCount < MAX_PARTY_DIALOGUES) {
+    dialogues[dialogueCount++] = dialogue;
+  }
+}
+
+void Player::removeDialogue(Dialogue *dialogue) {
+  for (int i = 0; i < dialogueCount; ++i) {
+    if (dialogues[i] == dialogue) {
+      for (int j = i + 1; j < dialogueCount; ++j) {
+        dialogues[j - 1] = dialogues[j];
+      }
+      --dialogueCount;
+      return;
+    }
+  }
+}
+
+int Player::getDialogueCount() const { return dialogueCount; }
+
+void Player::endBattle() {
+  // A conversation made during the battle (the level-6 remark) keeps the field hidden.
+  mode = dialogueCount == 0 ? kModeField : kModeDialogue;
+  const int start = conversationFor(kAfterBattle, encounters);
+  if (start >= 0) {
+    new Dialogue(this, start, 0);
+  }
+  ++encounters;
+}

@@ -61,11 +61,13 @@ class Player : public Object {
   void kbd(EventKeyboard *e);
 
   // the party's running conversations (registered by Dialogue)
-  void addDialogue(Dialogue *dialogue);
-  void removeDialogue(Dialogue *dialogue);
+  void addDialogue(Dialogue *dialogue);     // ignored when MAX_PARTY_DIALOGUES already run
+  void removeDialogue(Dialogue *dialogue);  // no change when it is not listed
   int getDialogueCount() const;
 
  private:
+  void endBattle();  // "__endBattle__": back to the field, the conversation after it, the count
+
   int hp[PARTY_SIZE];            // current hit points
   int maxHP[PARTY_SIZE];         // maximum hit points
   int mp[PARTY_SIZE];            // current magic points

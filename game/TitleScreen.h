@@ -17,6 +17,9 @@ class TitleScreen : public Object {
   int getInstructions() const;
 
  private:
+  void drawTitlePage() const;
+  void drawInstructionsPage() const;
+
   int instructions;  // 0 the title page, 1 the instructions page
 };
 

@@ -1,0 +1,421 @@
+#include "Dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Battle.h"
+#include "BossBattle.h"
+#include "EventEndBattle.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "Player.h"
+#include "TestTerminal.h"
+#include "TitleScreen.h"
+#include "WorldManager.h"
+
+namespace {
+
+template <typename T>
+std::vector<T *> objectsOf() {
+  std::vector<T *> found;
+  const ObjectList all = WorldManager::getInstance()->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    if (T *object = dynamic_cast<T *>(it.currentObject())) {
+      found.push_back(object);
+    }
+  }
+  return found;
+}
+
+int worldCount() { return WorldManager::getInstance()->getAllObjects().getCount(); }
+
+// One key as the input manager sends it, then the end of the frame.
+void pressKey(int key) {
+  EventKeyboard event;
+  event.setKey(key);
+  WorldManager::getInstance()->onEvent(&event);
+  WorldManager::getInstance()->update();
+}
+
+void pressX(int times) {
+  for (int i = 0; i < times; ++i) {
+    pressKey('x');
+  }
+}
+
+std::string padded(const std::string &text) {
+  return text + std::string(testterm::kColumns - text.size(), ' ');
+}
+
+// The story, entry by entry.
+const char *const kScript[SCRIPT_LENGTH] = {
+    "Brant: We gotta hurry, it's almost 3:00 p.m.",
+    "Corin: I can't believe you're actually going to fight this guy.",
+    "Brant: Of course I am. Now let's go, the flagpole is right over there.",
+    "Tamsin: Are we even allowed to be here?",
+    "Tamsin: I've heard this field is owned by the king.",
+    "Maelis: Of course we're ****ing allowed on this ****ing field.",
+    "Maelis: I'm tired of ****ing chatting, I want to go ****ing fight!",
+    "endPoint",
+    "Brant: Why can't we move?",
+    "Corin: Random encounter!",
+    "endPoint",
+    "Brant: So, we can move again right?",
+    "Maelis: Of course we can ****ing move again.",
+    "endPoint",
+    "Brant: Oh no, not again.",
+    "endPoint",
+    "Brant: I think I'm getting kind of used to these.",
+    "endPoint",
+    "Brant: Oh my God, I'm so sick of these random encounters. This is so not fair.",
+    "Maelis: Life's not ****ing fair.",
+    "Corin: It's okay, we'll be way over leveled for our fight at the flagpole.",
+    "endPoint",
+    "Brant: Yeah, we're definetly over leveled.",
+    "endPoint",
+    "Brant: Aww, c'mon.",
+    "endPoint",
+    "Brant: Enough is enough.",
+    "Maelis: I've had enough of these mother ****ing random encounters",
+    "Maelis: on this mother ****ing field.",
+    "endPoint",
+    "Varek: So, you actually decided to show up.",
+    "Brant: I wouldn't miss an opportunity to kick your ass.",
+    "Varek: I'm afraid you won't have that chance.",
+    "Varek: Come forth, my creature of Darkness.",
+    "endPoint",
+    "Boss: This isn't even my final form!",
+    "endPoint",
+    "Varek: My pet! Nooooo!",
+    "endPoint",
+    "Narrator: And then they kicked his ass.",
+    "Narrator: The End.",
+    "endPoint",
+};
+
+class DialogueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testterm::clearWorld();
+    GameManager::getInstance()->setGameOver(false);
+  }
+  void TearDown() override {
+    testterm::clearWorld();
+    GameManager::getInstance()->setGameOver(false);
+  }
+
+  // A new party whose opening conversation has been read to its end.
+  static Player *partyOnField() {
+    Player *party = new Player;
+    pressX(7);
+    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_TRUE(objectsOf<Dialogue>().empty());
+    return party;
+  }
+};
+
+// ---- the script ----
+
+// Every stretch of the script, read on screen line by line up to its end marker.
+TEST_F(DialogueTest, EveryConversationShowsItsLinesUpToTheEndMarker) {
+  int start = 0;
+  while (start < SCRIPT_LENGTH) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    testterm::clearWorld();
+    Player *party = partyOnField();
+    Dialogue *dialogue = new Dialogue(party, start, 0);
+    int index = start;
+    while (std::string(kScript[index]) != "endPoint") {
+      SCOPED_TRACE("entry " + std::to_string(index));
+      ASSERT_EQ(dialogue->getIndex(), index);
+      testterm::drawWorld();
+      EXPECT_EQ(testterm::row(18), padded(kScript[index]));
+      pressKey('x');
+      ++index;
+      if (std::string(kScript[index]) != "endPoint") {
+        ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
+      }
+    }
+    EXPECT_TRUE(objectsOf<Dialogue>().empty()) << "ended at entry " << index;
+    start = index + 1;
+  }
+  EXPECT_EQ(start, SCRIPT_LENGTH) << "the script ends with an end marker";
+}
+
+// ---- the conversations the game starts, and their end actions ----
+
+TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
+  struct Case {
+    int start;
+    int lines;  // 'x' presses to its end marker
+    int endAction;
+  };
+  const Case cases[] = {
+      {0, 7, 0},  {8, 2, 1},  {11, 2, 0}, {14, 1, 1}, {16, 1, 0}, {18, 3, 1},
+      {22, 1, 0}, {24, 1, 1}, {26, 3, 0}, {30, 4, 2}, {39, 2, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.start));
+    testterm::clearWorld();
+    Player *party = partyOnField();
+    new Dialogue(party, c.start, c.endAction);
+    EXPECT_EQ(party->getMode(), 2);
+
+    pressX(c.lines - 1);
+    ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
+    EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), c.start + c.lines - 1);
+    EXPECT_EQ(party->getMode(), 2);
+
+    pressX(1);
+    EXPECT_TRUE(objectsOf<Dialogue>().empty());
+    switch (c.endAction) {
+      case 0:
+        EXPECT_EQ(party->getMode(), 0);
+        EXPECT_EQ(worldCount(), 1);
+        break;
+      case 1:
+        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(objectsOf<Battle>().size(), 1u);
+        EXPECT_EQ(worldCount(), 2);
+        break;
+      case 2:
+        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
+        EXPECT_EQ(worldCount(), 2);
+        break;
+      case 3: {
+        EXPECT_TRUE(objectsOf<Player>().empty()) << "the party goes with the ending";
+        const std::vector<TitleScreen *> titles = objectsOf<TitleScreen>();
+        ASSERT_EQ(titles.size(), 1u);
+        EXPECT_EQ(titles[0]->getInstructions(), 0) << "the last 'x' does not flip it";
+        EXPECT_EQ(worldCount(), 1);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(DialogueTest, TheEndingLeavesThePartysModeAlone) {
+  Player *party = partyOnField();
+  Dialogue *closing = new Dialogue(party, 39, 3);
+  party->setMode(1);
+  closing->advance();
+  closing->advance();  // the end marker; the party is only marked so far
+  EXPECT_EQ(party->getMode(), 1);
+  WorldManager::getInstance()->update();
+  EXPECT_TRUE(objectsOf<Player>().empty());
+}
+
+TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
+  new TitleScreen;
+  pressKey('z');
+  testterm::drawWorld();
+  EXPECT_EQ(testterm::row(18), padded("Brant: We gotta hurry, it's almost 3:00 p.m."));
+
+  pressX(6);
+  Player *party = objectsOf<Player>().at(0);
+  EXPECT_EQ(party->getMode(), 2);
+  pressX(1);
+  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(worldCount(), 1);
+  testterm::drawWorld();
+  EXPECT_EQ(testterm::charAt(0, 20), '@');
+  EXPECT_EQ(testterm::row(1), padded(" Level 1"));
+  EXPECT_EQ(testterm::row(2), padded(" XP: 0/10"));
+}
+
+// ---- drawing and keys ----
+
+TEST_F(DialogueTest, DrawsTheRuleTheLineAndTheKeyCapAlone) {
+  Player *party = partyOnField();
+  new Dialogue(party, 14, 1);
+  testterm::drawWorld();
+
+  std::vector<std::string> expected(testterm::kRows, std::string(testterm::kColumns, ' '));
+  expected[15] = std::string(80, '-');
+  expected[18] = padded("Brant: Oh no, not again.");
+  expected[20] = padded(std::string(75, ' ') + "-");
+  expected[21] = padded(std::string(74, ' ') + "|x|");
+  expected[22] = padded(std::string(75, ' ') + "-");
+  for (int y = 0; y < testterm::kRows; ++y) {
+    SCOPED_TRACE("row " + std::to_string(y));
+    EXPECT_EQ(testterm::row(y), expected[y]);
+  }
+  for (int y = 0; y < testterm::kRows; ++y) {
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (testterm::charAt(x, y) != ' ') {
+        EXPECT_EQ(testterm::colourAt(x, y), 7) << "at (" << x << ", " << y << ")";
+        EXPECT_TRUE(testterm::boldAt(x, y)) << "at (" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
+TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
+  Player *party = partyOnField();
+  Dialogue *dialogue = new Dialogue(party, 0, 0);
+  for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP, KEYCODE_DOWN,
+                        KEYCODE_LEFT, KEYCODE_RIGHT}) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    pressKey(key);
+    EXPECT_EQ(dialogue->getIndex(), 0);
+    EXPECT_EQ(worldCount(), 2);
+    EXPECT_EQ(party->getMode(), 2);
+  }
+  pressKey('x');
+  EXPECT_EQ(dialogue->getIndex(), 1);
+}
+
+TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
+  Player *party = partyOnField();
+  Dialogue *dialogue = new Dialogue(party, 8, 1);
+  EventStep step;
+  EventEndBattle end;
+  EXPECT_EQ(dialogue->eventHandler(&step), 0);
+  EXPECT_EQ(dialogue->eventHandler(&end), 0);
+  EXPECT_EQ(dialogue->getIndex(), 8);
+  EventKeyboard key;
+  key.setKey('x');
+  EXPECT_EQ(dialogue->eventHandler(&key), 1);
+  EXPECT_EQ(dialogue->getIndex(), 9);
+}
+
+TEST_F(DialogueTest, QEndsTheGameThroughTheParty) {
+  new Player;
+  pressKey('q');
+  EXPECT_TRUE(GameManager::getInstance()->getGameOver());
+  EXPECT_EQ(objectsOf<Dialogue>().at(0)->getIndex(), 0);
+}
+
+TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {
+  Player *party = new Player;  // the opening conversation, 7 lines
+  new Dialogue(party, 26, 0);  // 3 lines, drawn after it
+  testterm::drawWorld();
+  std::string overlaid = kScript[0];
+  overlaid.replace(0, std::string(kScript[26]).size(), kScript[26]);
+  EXPECT_EQ(testterm::row(18), padded(overlaid));
+  EXPECT_EQ(testterm::row(15), std::string(80, '-'));
+  EXPECT_EQ(testterm::row(21), padded(std::string(74, ' ') + "|x|"));
+
+  pressKey('x');
+  ASSERT_EQ(objectsOf<Dialogue>().size(), 2u);
+  EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), 1);
+  EXPECT_EQ(objectsOf<Dialogue>()[1]->getIndex(), 27);
+}
+
+// ---- conversations and the party ----
+
+TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
+  Player *party = new Player;
+  EXPECT_EQ(party->getDialogueCount(), 1);
+  Dialogue *remark = new Dialogue(party, 22, 0);
+  EXPECT_EQ(party->getDialogueCount(), 2);
+
+  // Deleted before its end, it still leaves the list.
+  WorldManager::getInstance()->mark_for_delete(remark);
+  WorldManager::getInstance()->update();
+  EXPECT_EQ(party->getDialogueCount(), 1);
+
+  pressX(7);
+  EXPECT_EQ(party->getDialogueCount(), 0);
+}
+
+TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
+  Player *party = new Player;    // the opening conversation
+  new Dialogue(party, 22, 0);    // one line: it ends first
+  pressKey('x');
+  EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
+  EXPECT_EQ(party->getDialogueCount(), 1);
+  EXPECT_EQ(party->getMode(), 2);
+
+  pressX(6);
+  EXPECT_TRUE(objectsOf<Dialogue>().empty());
+  EXPECT_EQ(party->getMode(), 0);
+}
+
+TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
+  Player *party = partyOnField();
+  Dialogue *dialogue = new Dialogue(party, 14, 1);
+  party->removeDialogue(dialogue);
+  dialogue->detachPlayer();
+  party->setMode(0);
+
+  pressKey('x');
+
+  EXPECT_TRUE(objectsOf<Dialogue>().empty());
+  EXPECT_TRUE(objectsOf<Battle>().empty()) << "no battle for a party it no longer has";
+  EXPECT_EQ(party->getMode(), 0);
+}
+
+// The boss beaten with an encounter count of 20: the conversation after the
+// battle runs beside the closing one and outlasts it.
+TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
+  Player *party = partyOnField();
+  party->setEncounters(20);
+  party->setMode(1);
+  {
+    EventEndBattle won;
+    WorldManager::getInstance()->onEvent(&won);
+  }
+  ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
+  ASSERT_EQ(objectsOf<Dialogue>()[0]->getIndex(), 26);
+  new Dialogue(party, 39, 3);  // as the boss battle does after the event
+  WorldManager::getInstance()->update();
+
+  pressKey('x');
+  EXPECT_EQ(objectsOf<Dialogue>().size(), 2u);
+  pressKey('x');
+
+  const std::vector<TitleScreen *> titles = objectsOf<TitleScreen>();
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_EQ(worldCount(), 1) << "the title screen and nothing else of the old game";
+  EXPECT_EQ(titles[0]->getInstructions(), 0);
+  testterm::drawWorld();
+  EXPECT_EQ(testterm::row(0), std::string(36, '#') + std::string(44, ' '));
+}
+
+// A party wipe while the level-6 remark is on screen.
+TEST_F(DialogueTest, APartyWipeTakesTheRemarkWithIt) {
+  Player *party = partyOnField();
+  new Dialogue(party, 22, 0);
+  WorldManager::getInstance()->mark_for_delete(party);  // as a battle's wipe does
+  WorldManager::getInstance()->update();
+  EXPECT_EQ(worldCount(), 0);
+}
+
+// Whatever the order in which the party and its conversation are marked,
+// one deletion pass takes both and neither touches the other once gone.
+TEST_F(DialogueTest, PartyAndConversationMarkedTogetherInEitherOrder) {
+  for (const bool partyFirst : {true, false}) {
+    SCOPED_TRACE(partyFirst ? "party first" : "conversation first");
+    testterm::clearWorld();
+    Player *party = partyOnField();
+    Dialogue *remark = new Dialogue(party, 22, 0);
+    WorldManager *world = WorldManager::getInstance();
+    world->mark_for_delete(partyFirst ? static_cast<Object *>(party) : remark);
+    world->mark_for_delete(partyFirst ? static_cast<Object *>(remark) : party);
+    world->update();
+    EXPECT_EQ(worldCount(), 0);
+  }
+}
+
+// A conversation that has ended lets go of the party at once, so a party
+// deleted ahead of it in the same pass is never reached through it.
+TEST_F(DialogueTest, AnEndedConversationNoLongerHoldsTheParty) {
+  Player *party = partyOnField();
+  Dialogue *remark = new Dialogue(party, 22, 0);
+  WorldManager *world = WorldManager::getInstance();
+  world->mark_for_delete(party);
+  remark->advance();  // its end marker: it marks itself after the party
+  EXPECT_EQ(party->getDialogueCount(), 0);
+  world->update();
+  EXPECT_EQ(worldCount(), 0);
+}
+
+}  // namespace
