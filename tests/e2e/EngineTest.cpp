@@ -115,6 +115,62 @@ TEST_F(E2E, KeyAfterAPauseFollowingEscapeActsPromptly) {
   EXPECT_LT(ms, 200 * slowdown()) << "'q' took " << ms << " ms to quit";
 }
 
+bool onTitlePage(const Screen &s) { return sceneOf(s) == Scene::TitlePage; }
+bool onInstructions(const Screen &s) { return sceneOf(s) == Scene::Instructions; }
+
+TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
+  // Each 'x' flips the title screen's page. A burst faster than the frame
+  // rate must neither be dropped nor be handled in fewer frames than keys.
+  for (int burst : {21, 20}) {
+    SCOPED_TRACE(std::to_string(burst) + " keys");
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
+    Screen last = game.screen();
+    game.type(std::string(burst, 'x'));
+    const auto sent = Clock::now();
+    long firstFlip = -1;
+    long lastFlip = -1;
+    int flipsSeen = 0;
+    auto quietSince = Clock::now();
+    while (msSince(quietSince) < 300 * slowdown() || game.pendingInput() > 0) {
+      ASSERT_LT(msSince(sent), 10000 * slowdown()) << "the burst was never worked through";
+      Screen now = game.screen();
+      if (now != last) {
+        const long t = msSince(sent);
+        firstFlip = firstFlip < 0 ? t : firstFlip;
+        lastFlip = t;
+        ++flipsSeen;
+        last = now;
+        quietSince = Clock::now();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (burst % 2 == 1) {
+      EXPECT_TRUE(onInstructions(last)) << last.picture();
+    } else {
+      EXPECT_TRUE(onTitlePage(last)) << last.picture();
+    }
+    // burst - 1 frames of 33 ms at least lie between the first key and the last.
+    const long spread = lastFlip - firstFlip;
+    EXPECT_GE(spread, (burst - 1) * 33 - 60) << "first flip after " << firstFlip
+                                             << " ms, last after " << lastFlip << " ms";
+    EXPECT_GE(flipsSeen, burst / 2) << "pages seen changing";
+    ASSERT_TRUE(game.quitCleanly());
+  }
+}
+
+TEST_F(E2E, KeyRightAfterEscapeFlipsThePagePromptly) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
+  const auto sent = Clock::now();
+  game.press("Escape");
+  game.type("x");
+  ASSERT_TRUE(game.waitFor(onInstructions, "the instructions page", 1000));
+  const long ms = msSince(sent);
+  EXPECT_LT(ms, 200 * slowdown()) << "Escape then 'x' took " << ms << " ms";
+  ASSERT_TRUE(game.quitCleanly());
+}
+
 TEST_F(E2E, TerminationSignalGivesTheTerminalBack) {
   ASSERT_TRUE(game.start());
   ASSERT_GT(game.pid(), 0);

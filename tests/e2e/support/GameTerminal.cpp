@@ -467,45 +467,52 @@ int GameTerminal::pendingInput() {
   return count;
 }
 
-::testing::AssertionResult GameTerminal::waitFor(
-    const std::function<bool(const Screen &)> &predicate, const std::string &what,
-    int timeoutMs) {
+std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predicate,
+                               int timeoutMs, Screen *last) {
   const int timeout = timeoutMs * slowdown();
   const int stillLimit = 2000 * slowdown();
   const auto begin = Clock::now();
-  Screen last = screen();
+  *last = screen();
   auto lastChange = Clock::now();
   while (true) {
-    if (predicate(last)) {
-      return ::testing::AssertionSuccess();
+    if (predicate(*last)) {
+      return "";
     }
-    const bool gone = exited();
-    if (gone || elapsedMs(begin) >= timeout ||
-        (elapsedMs(lastChange) >= stillLimit && pendingInput() == 0)) {
-      std::string why = gone ? "the game exited (status " + std::to_string(exitStatus()) + ")"
-                        : elapsedMs(begin) >= timeout
-                            ? "timed out after " + std::to_string(timeout) + " ms"
-                            : "the screen stood still for " + std::to_string(stillLimit) +
-                                  " ms with every key read";
-      return ::testing::AssertionFailure() << "waiting for " << what << ": " << why << "\n"
-                                           << "actual:\n"
-                                           << last.picture();
+    if (exited()) {
+      return "the game exited (status " + std::to_string(exitStatus()) + ")";
+    }
+    if (elapsedMs(begin) >= timeout) {
+      return "timed out after " + std::to_string(timeout) + " ms";
+    }
+    if (elapsedMs(lastChange) >= stillLimit && pendingInput() == 0) {
+      return "the screen stood still for " + std::to_string(stillLimit) +
+             " ms with every key read";
     }
     pause(kPollMs);
     Screen now = screen();
-    if (now != last) {
+    if (now != *last) {
       lastChange = Clock::now();
-      last = now;
+      *last = now;
     }
   }
 }
 
+::testing::AssertionResult GameTerminal::waitFor(
+    const std::function<bool(const Screen &)> &predicate, const std::string &what,
+    int timeoutMs) {
+  Screen last;
+  const std::string why = poll(predicate, timeoutMs, &last);
+  if (why.empty()) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "waiting for " << what << ": " << why << "\n"
+                                       << "actual:\n"
+                                       << last.picture();
+}
+
 ::testing::AssertionResult GameTerminal::waitForScreen(const std::string &picture,
                                                        int timeoutMs) {
-  std::vector<std::string> expected = pictureRows(picture);
-  expected.resize(kRows);
-  ::testing::AssertionResult result = waitForRows(0, picture, timeoutMs);
-  return result;
+  return waitForRows(0, picture, timeoutMs);
 }
 
 ::testing::AssertionResult GameTerminal::waitForRows(int first, const std::string &picture,
@@ -527,12 +534,13 @@ int GameTerminal::pendingInput() {
     }
     return true;
   };
-  ::testing::AssertionResult result = waitFor(matches, "the picture", timeoutMs);
-  if (result) {
-    return result;
+  Screen last;
+  const std::string why = poll(matches, timeoutMs, &last);
+  if (why.empty()) {
+    return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << result.message() << "\n"
-                                       << comparison(expected, first, screen());
+  return ::testing::AssertionFailure() << "waiting for the picture: " << why << "\n"
+                                       << comparison(expected, first, last);
 }
 
 Screen GameTerminal::settle(const Screen &before) {

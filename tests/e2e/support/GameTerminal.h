@@ -128,6 +128,9 @@ class GameTerminal {
  private:
   std::string tmux(const std::vector<std::string> &args, int *status = nullptr) const;
   std::string readFile(const std::string &name) const;
+  // Polls until the predicate holds ("") or a reason to give up (returned).
+  std::string poll(const std::function<bool(const Screen &)> &predicate, int timeoutMs,
+                   Screen *last);
   void killGame();
 
   std::string dir_;
