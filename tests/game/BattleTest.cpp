@@ -1,0 +1,781 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Battle.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "Object.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "Player.h"
+#include "TestTerminal.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr int kZ = 'z';
+
+// One roll the game is about to take: the remainder it will see.
+struct Roll {
+  int sides;
+  int value;
+};
+
+// Seeds the generator so that the next rolls come out as listed.
+void arrangeRolls(const std::vector<Roll> &rolls) {
+  for (unsigned seed = 1; seed < 5000000; ++seed) {
+    std::srand(seed);
+    bool matches = true;
+    for (const Roll &r : rolls) {
+      if (std::rand() % r.sides != r.value) {
+        matches = false;
+        break;
+      }
+    }
+    if (matches) {
+      std::srand(seed);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no seed gives these rolls";
+}
+
+int pressKey(Object *scene, int key) {
+  EventKeyboard event;
+  event.setKey(key);
+  return scene->eventHandler(&event);
+}
+
+bool inWorld(int id) {
+  const ObjectList all = WorldManager::getInstance()->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    if (it.currentObject()->getId() == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int countOfType(const std::string &type) {
+  int count = 0;
+  const ObjectList all = WorldManager::getInstance()->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    count += it.currentObject()->getType() == type ? 1 : 0;
+  }
+  return count;
+}
+
+// Everything but the party leaves the world (its opening conversation).
+void keepOnly(Object *keep) {
+  WorldManager *world = WorldManager::getInstance();
+  const ObjectList all = world->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    if (it.currentObject() != keep) {
+      world->mark_for_delete(it.currentObject());
+    }
+  }
+  world->update();
+}
+
+// What an onlooker in the world saw of the end-of-battle broadcasts.
+struct EndBattleLog {
+  int count = 0;
+  int xpSeen = -1;  // the party's experience when the event came
+};
+
+class EndBattleProbe : public Object {
+ public:
+  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
+  int eventHandler(Event *event) override {
+    if (event->getType() == "__endBattle__") {
+      ++log->count;
+      log->xpSeen = party->getXP();
+    }
+    return 0;
+  }
+
+ private:
+  EndBattleLog *log;
+  const Player *party;
+};
+
+// The back buffer, rows joined by newlines, trailing blanks dropped, so a
+// mismatch prints as two pictures.
+std::string trimmed(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+std::string screen() {
+  std::string text;
+  for (int y = 0; y < testterm::kRows; ++y) {
+    text += trimmed(testterm::row(y)) + "\n";
+  }
+  return text;
+}
+
+std::string picture(const std::vector<std::string> &rows) {
+  std::string text;
+  for (const std::string &line : rows) {
+    text += trimmed(line) + "\n";
+  }
+  return text;
+}
+
+const std::string kDashes(testterm::kColumns, '-');
+
+class BattleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testterm::clearWorld();
+    party = new Player;
+    keepOnly(party);
+    party->setMode(1);
+    battle = new Battle(party);
+  }
+
+  void TearDown() override { testterm::clearWorld(); }
+
+  void press(int key) { pressKey(battle, key); }
+
+  void restartBattle() {
+    WorldManager::getInstance()->mark_for_delete(battle);
+    WorldManager::getInstance()->update();
+    battle = new Battle(party);
+  }
+
+  void killMembers(const std::vector<int> &members) {
+    for (const int i : members) {
+      party->setHP(i, 0);
+    }
+  }
+
+  EndBattleProbe *watchEndBattle() { return new EndBattleProbe(&endLog, party); }
+
+  Player *party = nullptr;
+  Battle *battle = nullptr;
+  EndBattleLog endLog;
+};
+
+// ---------------------------------------------------------------- construction
+
+TEST_F(BattleTest, StartsWithFreshMonstersAndTheGeneratorAtSeedTen) {
+  std::srand(4321);
+  restartBattle();
+  const int next = std::rand();
+  std::srand(10);
+  EXPECT_EQ(next, std::rand()) << "the fixed seed must be the last seeding of the constructor";
+
+  EXPECT_EQ(battle->getMessage(), "Monsters Appear");
+  EXPECT_EQ(battle->getMonsterHP(0), 175);
+  EXPECT_EQ(battle->getMonsterHP(1), 175);
+  EXPECT_EQ(battle->getSelection(), 0);
+  EXPECT_EQ(battle->getTurn(), 0);
+  EXPECT_EQ(battle->getTarget(), 0);
+  EXPECT_EQ(party->getMode(), 1);
+}
+
+TEST_F(BattleTest, HandlesKeyboardEventsOnly) {
+  EventStep step;
+  EXPECT_EQ(battle->eventHandler(&step), 0);
+  EXPECT_EQ(pressKey(battle, 'a'), 1);
+  EXPECT_EQ(battle->getMessage(), "Monsters Appear");
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(BattleTest, UpAndDownMoveTheSelectionAndWrapAround) {
+  struct Case {
+    int start;
+    int key;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, KEYCODE_UP, 2},   {1, KEYCODE_UP, 0},   {2, KEYCODE_UP, 1},
+      {0, KEYCODE_DOWN, 1}, {1, KEYCODE_DOWN, 2}, {2, KEYCODE_DOWN, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.start) + ", key " + std::to_string(c.key));
+    restartBattle();
+    for (int i = 0; i < c.start; ++i) {
+      press(KEYCODE_DOWN);
+    }
+    press(c.key);
+    EXPECT_EQ(battle->getSelection(), c.expected);
+    EXPECT_EQ(battle->getTurn(), 0);
+  }
+}
+
+TEST_F(BattleTest, OtherKeysChangeNothing) {
+  const int keys[] = {'Z', 'q', 'x', 'a', ' ', '\n', 27, 90, 113 - 32};
+  for (const int key : keys) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    press(key);
+    EXPECT_EQ(battle->getMessage(), "Monsters Appear");
+    EXPECT_EQ(battle->getSelection(), 0);
+    EXPECT_EQ(battle->getTurn(), 0);
+    EXPECT_EQ(battle->getTarget(), 0);
+    EXPECT_EQ(battle->getMonsterHP(0), 175);
+    EXPECT_EQ(battle->getMonsterHP(1), 175);
+  }
+}
+
+// ---------------------------------------------------------------- Attack
+
+TEST_F(BattleTest, AttackDealsAtkPlusRollMinusDefenceAndNeverLess0) {
+  struct Case {
+    int atk;
+    int r5;
+    int target;
+    int damage;
+    const char *message;
+  };
+  const Case cases[] = {
+      {20, 0, 0, 13, "Slailangle 1 was hit for 13 damage"},
+      {20, 4, 1, 17, "Slailangle 2 was hit for 17 damage"},
+      {5, 2, 0, 0, "Slailangle 1 was hit for 0 damage"},  // exactly the defence
+      {5, 1, 1, 0, "Slailangle 2 was hit for 0 damage"},  // below it
+      {0, 0, 0, 0, "Slailangle 1 was hit for 0 damage"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    restartBattle();
+    party->setATK(0, c.atk);
+    if (c.target == 1) {
+      press(KEYCODE_RIGHT);
+    }
+    arrangeRolls({{5, c.r5}});
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), c.message);
+    EXPECT_EQ(battle->getMonsterHP(c.target), 175 - c.damage);
+    EXPECT_EQ(battle->getMonsterHP(1 - c.target), 175);
+    EXPECT_EQ(battle->getTurn(), 1);
+  }
+}
+
+TEST_F(BattleTest, KillingTheTargetMovesTheTargetToTheOtherMonster) {
+  battle->setMonsterHP(0, 13);
+  arrangeRolls({{5, 0}});  // 20 + 0 - 7 = 13
+  press(kZ);
+  EXPECT_EQ(battle->getMonsterHP(0), 0);
+  EXPECT_EQ(battle->getTarget(), 1);
+  WorldManager::getInstance()->update();
+  EXPECT_TRUE(inWorld(battle->getId())) << "one monster left: the fight goes on";
+}
+
+// ---------------------------------------------------------------- the monsters' turns
+
+TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
+  struct Case {
+    const char *name;
+    std::vector<int> dead;
+    std::vector<int> turns;  // whose turn it is after each 'z'
+  };
+  const Case cases[] = {
+      {"all alive", {}, {1, 2, 3, 0, 1}},
+      {"member 0 dead still has the first turn", {0}, {1, 2, 3, 1, 2}},
+      {"member 1 dead", {1}, {2, 3, 0, 2, 3}},
+      {"member 3 dead", {3}, {1, 2, 0, 1, 2}},
+      {"only member 0", {1, 2, 3}, {0, 0, 0, 0}},
+      {"only member 3", {0, 1, 2}, {3, 3, 3}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < PARTY_SIZE; ++i) {
+      party->setHP(i, party->getMaxHP(i));
+      party->setDEF(i, 100);  // the monsters' hits do nothing
+    }
+    restartBattle();
+    battle->setMonsterHP(0, 100000);
+    battle->setMonsterHP(1, 100000);
+    killMembers(c.dead);
+    EXPECT_EQ(battle->getTurn(), 0);
+    for (const int expected : c.turns) {
+      press(kZ);
+      EXPECT_EQ(battle->getTurn(), expected);
+    }
+  }
+}
+
+// Brant alone is standing, so his Attack ends the round and both monsters
+// act in the same key press: a pick of members 1 to 3 hits nobody.
+TEST_F(BattleTest, MonstersActInTheKeyPressThatEndsTheRound) {
+  struct Case {
+    const char *name;
+    int brantDEF;
+    int monster1HP;
+    std::vector<Roll> rolls;  // Brant's r5, then each monster's r4 and, on a hit, r5
+    const char *message;
+    int brantHP;
+  };
+  const Case cases[] = {
+      {"both hit: the second message stays", 10, 175,
+       {{5, 0}, {4, 0}, {5, 2}, {4, 0}, {5, 4}}, "Brant was hit for 24 damage", 100 - 22 - 24},
+      {"the second picks a dead member", 10, 175, {{5, 0}, {4, 0}, {5, 1}, {4, 2}},
+       "Brant was hit for 21 damage", 79},
+      {"both pick dead members", 10, 175, {{5, 3}, {4, 1}, {4, 3}},
+       "Slailangle 1 was hit for 16 damage", 100},
+      {"a hit below the defence is 0", 40, 175, {{5, 0}, {4, 0}, {5, 4}, {4, 0}, {5, 0}},
+       "Brant was hit for 0 damage", 100},
+      {"a dead monster is skipped", 10, 0, {{5, 0}, {4, 0}, {5, 3}},
+       "Brant was hit for 23 damage", 77},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    party->setHP(0, 100);
+    party->setDEF(0, c.brantDEF);
+    restartBattle();
+    killMembers({1, 2, 3});
+    battle->setMonsterHP(1, c.monster1HP);
+    arrangeRolls(c.rolls);
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), c.message);
+    EXPECT_EQ(party->getHP(0), c.brantHP);
+    EXPECT_EQ(battle->getTurn(), 0);
+    EXPECT_EQ(battle->getMonsterHP(0), 175 - (20 + c.rolls[0].value - 7));
+  }
+}
+
+TEST_F(BattleTest, MonstersActAfterMemberThreeOnly) {
+  for (int member = 0; member < 3; ++member) {
+    press(kZ);
+    EXPECT_EQ(battle->getTurn(), member + 1);
+  }
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    EXPECT_EQ(party->getHP(i), party->getMaxHP(i)) << "no monster has acted yet";
+  }
+  // Tamsin attacks, then monster 0 hits Corin and monster 1 hits Maelis.
+  arrangeRolls({{5, 0}, {4, 1}, {5, 0}, {4, 2}, {5, 0}});
+  press(kZ);
+  EXPECT_EQ(battle->getMessage(), "Maelis was hit for 25 damage");
+  EXPECT_EQ(party->getHP(1), 150 - 10);
+  EXPECT_EQ(party->getHP(2), 75 - 25);
+  EXPECT_EQ(battle->getTurn(), 0);
+}
+
+// ---------------------------------------------------------------- spells
+
+TEST_F(BattleTest, TheSpellRowNeedsTenMP) {
+  struct Case {
+    int mp;
+    int maxMP;
+    bool refused;
+  };
+  const Case cases[] = {{9, 50, true}, {10, 50, false}, {0, 0, true}, {50, 50, false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("MP " + std::to_string(c.mp) + "/" + std::to_string(c.maxMP));
+    restartBattle();
+    party->setSpell(0, "Heal");
+    party->setMaxMP(0, c.maxMP);
+    party->setMP(0, c.mp);
+    press(KEYCODE_DOWN);
+    press(kZ);
+    EXPECT_EQ(battle->getSelection(), 1);
+    if (c.refused) {
+      EXPECT_EQ(battle->getMessage(), "Not Enough MP");
+      EXPECT_EQ(party->getMP(0), c.mp);
+      EXPECT_EQ(battle->getTurn(), 0) << "a refused spell keeps the turn";
+    } else {
+      EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
+      EXPECT_EQ(party->getMP(0), c.mp - 10);
+      EXPECT_EQ(battle->getTurn(), 1);
+    }
+  }
+}
+
+TEST_F(BattleTest, BrantWithNoMPIsAlwaysRefused) {
+  press(KEYCODE_DOWN);
+  for (int i = 0; i < 3; ++i) {
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), "Not Enough MP");
+    EXPECT_EQ(battle->getTurn(), 0);
+  }
+}
+
+TEST_F(BattleTest, EverySpellCostsTenMPEvenOneThatDoesNothing) {
+  const char *const spells[] = {"Strike", "Rejuvenate", "Eruption", "Heal", "Fireball"};
+  for (const char *spell : spells) {
+    SCOPED_TRACE(spell);
+    restartBattle();
+    party->setSpell(0, spell);
+    party->setMaxMP(0, 50);
+    party->setMP(0, 50);
+    press(KEYCODE_DOWN);
+    press(kZ);
+    EXPECT_EQ(party->getMP(0), 40);
+    EXPECT_EQ(battle->getTurn(), 1);
+  }
+  EXPECT_EQ(battle->getMessage(), "Monsters Appear") << "an unknown spell only costs its MP";
+  EXPECT_EQ(battle->getMonsterHP(0), 175);
+  EXPECT_EQ(battle->getMonsterHP(1), 175);
+}
+
+TEST_F(BattleTest, StrikeIgnoresDefenceAndFollowsTheLiving) {
+  struct Case {
+    int target;
+    int targetHP;
+    int r5;
+    const char *message;
+    int targetAfter;
+  };
+  const Case cases[] = {
+      {0, 175, 3, "Slailangle 1 was hit for 43 damage", 0},  // 2 x 20 + 3
+      {1, 175, 0, "Slailangle 2 was hit for 40 damage", 1},
+      {0, 40, 0, "Slailangle 1 was hit for 40 damage", 1},  // killed: on to the other
+      {1, 41, 0, "Slailangle 2 was hit for 40 damage", 1},  // one HP left
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.message);
+    restartBattle();
+    party->setMaxMP(0, 20);
+    party->setMP(0, 20);
+    if (c.target == 1) {
+      press(KEYCODE_RIGHT);
+    }
+    battle->setMonsterHP(c.target, c.targetHP);
+    press(KEYCODE_DOWN);
+    arrangeRolls({{5, c.r5}});
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), c.message);
+    EXPECT_EQ(battle->getMonsterHP(c.target), c.targetHP - 40 - c.r5);
+    EXPECT_EQ(battle->getMonsterHP(1 - c.target), 175);
+    EXPECT_EQ(battle->getTarget(), c.targetAfter);
+  }
+}
+
+TEST_F(BattleTest, EruptionHitsBothMonstersTheDeadOnesToo) {
+  struct Case {
+    const char *name;
+    int startTarget;
+    int hp0;
+    int hp1;
+    int targetAfter;
+    bool won;
+  };
+  // Maelis: 2 x 5 + r5 2 = 12, one roll for both.
+  const Case cases[] = {
+      {"both alive", 0, 175, 175, 0, false},
+      {"monster 2 already dead", 0, 175, -5, 0, false},
+      {"the target dies", 0, 12, 175, 1, false},
+      {"the other one dies", 1, 12, 175, 1, false},
+      {"the target dies, the other was dead", 1, 175, 3, 0, false},
+      {"both die", 0, 10, -5, 1, true},
+  };
+  watchEndBattle();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    endLog = EndBattleLog();
+    party->setHP(0, 100);
+    party->setMP(2, 50);
+    restartBattle();
+    press(kZ);  // Brant
+    press(kZ);  // Corin
+    for (int i = 0; i < c.startTarget; ++i) {
+      press(KEYCODE_RIGHT);
+    }
+    battle->setMonsterHP(0, c.hp0);
+    battle->setMonsterHP(1, c.hp1);
+    press(KEYCODE_DOWN);
+    arrangeRolls({{5, 2}});
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), "Both Slailangles were hit for 12 damage");
+    EXPECT_EQ(battle->getMonsterHP(0), c.hp0 - 12);
+    EXPECT_EQ(battle->getMonsterHP(1), c.hp1 - 12);
+    EXPECT_EQ(battle->getTarget(), c.targetAfter);
+    EXPECT_EQ(endLog.count, c.won ? 1 : 0);
+    if (!c.won) {  // a victory's level-up refills it
+      EXPECT_EQ(party->getMP(2), 40);
+    }
+  }
+}
+
+TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
+  struct Case {
+    int member;
+    int hp;
+    int after;
+  };
+  const Case cases[] = {{0, 0, 10}, {1, 145, 150}, {2, 75, 75}, {3, 30, 40}};
+  party->setSpell(0, "Heal");  // cast by Brant: the message still names Tamsin
+  party->setMaxMP(0, 10);
+  party->setMP(0, 10);
+  for (const Case &c : cases) {
+    party->setHP(c.member, c.hp);
+  }
+  press(KEYCODE_DOWN);
+  press(kZ);
+  EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
+  for (const Case &c : cases) {
+    SCOPED_TRACE("member " + std::to_string(c.member));
+    EXPECT_EQ(party->getHP(c.member), c.after);
+  }
+  EXPECT_EQ(battle->getTurn(), 1) << "a revived member is no longer skipped";
+}
+
+TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
+  struct Case {
+    int member;
+    int maxMP;
+    int mp;
+    int hp;
+    int after;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 100, 0},    // no room at all
+      {1, 30, 30, 150, 20}, // Corin, the caster
+      {2, 50, 45, 75, 50},  // capped
+      {3, 50, 20, 0, 30},   // dead, still given
+  };
+  for (const Case &c : cases) {
+    party->setMaxMP(c.member, c.maxMP);
+    party->setMP(c.member, c.mp);
+  }
+  press(kZ);  // Brant attacks; Corin's turn
+  for (const Case &c : cases) {
+    party->setHP(c.member, c.hp);
+  }
+  press(KEYCODE_DOWN);
+  press(kZ);
+  EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
+  for (const Case &c : cases) {
+    SCOPED_TRACE("member " + std::to_string(c.member));
+    EXPECT_EQ(party->getMP(c.member), c.after);
+  }
+  EXPECT_EQ(battle->getTurn(), 2);
+}
+
+// ---------------------------------------------------------------- target
+
+TEST_F(BattleTest, TargetMovesOnlyToALivingMonster) {
+  struct Case {
+    const char *name;
+    int start;
+    int hp0;
+    int hp1;
+    int direction;
+    int expected;
+  };
+  const Case cases[] = {
+      {"both alive, right from 1", 0, 175, 175, 1, 1},
+      {"both alive, left from 1", 0, 175, 175, -1, 1},
+      {"both alive, right from 2", 1, 175, 175, 1, 0},
+      {"both alive, left from 2", 1, 175, 175, -1, 0},
+      {"1 dead, right", 1, 0, 175, 1, 1},
+      {"1 dead, left", 1, 0, 175, -1, 1},
+      {"2 dead, right", 0, 175, -4, 1, 0},
+      {"2 dead, left", 0, 175, -4, -1, 0},
+      {"1 dead under the marker, right", 0, 0, 175, 1, 1},
+      {"1 dead under the marker, left", 0, 0, 175, -1, 1},
+      {"both dead, right from 1", 0, 0, 0, 1, 1},
+      {"both dead, left from 1", 0, 0, 0, -1, 0},
+      {"both dead, right from 2", 1, 0, 0, 1, 1},
+      {"both dead, left from 2", 1, 0, 0, -1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    restartBattle();
+    if (c.start == 1) {
+      press(KEYCODE_RIGHT);
+    }
+    battle->setMonsterHP(0, c.hp0);
+    battle->setMonsterHP(1, c.hp1);
+    press(c.direction > 0 ? KEYCODE_RIGHT : KEYCODE_LEFT);
+    EXPECT_EQ(battle->getTarget(), c.expected);
+    EXPECT_EQ(battle->getTurn(), 0) << "choosing a target costs no turn";
+  }
+}
+
+// ---------------------------------------------------------------- the end of a battle
+
+TEST_F(BattleTest, VictoryGivesTenXPOnceThenTellsTheWorldAndEnds) {
+  party->xpGain(10);  // level 2: 0 of 20, so a second gain would show; Brant's ATK 25
+  party->setEncounters(5);
+  watchEndBattle();
+  killMembers({1, 2, 3});  // the monsters would act next, were they alive
+  battle->setMonsterHP(1, -3);
+  battle->setMonsterHP(0, 18);
+  arrangeRolls({{5, 0}});
+  press(kZ);
+
+  EXPECT_EQ(endLog.count, 1);
+  EXPECT_EQ(endLog.xpSeen, 10) << "experience comes before the broadcast";
+  EXPECT_EQ(party->getXP(), 10);
+  EXPECT_EQ(party->getLevel(), 2);
+  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getEncounters(), 6);
+  EXPECT_EQ(battle->getMessage(), "Slailangle 1 was hit for 18 damage");
+  EXPECT_EQ(battle->getTurn(), 0);
+
+  const int id = battle->getId();
+  EXPECT_TRUE(inWorld(id)) << "marked, not yet deleted";
+  WorldManager::getInstance()->update();
+  EXPECT_FALSE(inWorld(id));
+  EXPECT_TRUE(inWorld(party->getId()));
+}
+
+TEST_F(BattleTest, RunEndsTheBattleWithoutExperience) {
+  party->setEncounters(5);
+  watchEndBattle();
+  press(KEYCODE_UP);
+  press(kZ);
+  EXPECT_EQ(endLog.count, 1);
+  EXPECT_EQ(party->getXP(), 0);
+  EXPECT_EQ(party->getLevel(), 1);
+  EXPECT_EQ(party->getEncounters(), 6);
+  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(battle->getMonsterHP(0), 175);
+
+  const int id = battle->getId();
+  WorldManager::getInstance()->update();
+  EXPECT_FALSE(inWorld(id));
+  EXPECT_TRUE(inWorld(party->getId()));
+}
+
+TEST_F(BattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
+  watchEndBattle();
+  killMembers({1, 2, 3});
+  party->setHP(0, 5);
+  // Brant attacks; monster 0 hits him; monster 1 then picks a dead member.
+  arrangeRolls({{5, 0}, {4, 0}, {5, 0}, {4, 0}});
+  press(kZ);
+  EXPECT_EQ(battle->getMessage(), "Brant was hit for 20 damage");
+  EXPECT_EQ(party->getHP(0), 0);
+  EXPECT_EQ(countOfType("Lose"), 1);
+  EXPECT_EQ(endLog.count, 0);
+
+  const int battleId = battle->getId();
+  const int partyId = party->getId();
+  WorldManager::getInstance()->update();
+  party = nullptr;
+  battle = nullptr;
+  EXPECT_FALSE(inWorld(battleId));
+  EXPECT_FALSE(inWorld(partyId));
+  EXPECT_EQ(countOfType("Lose"), 1);
+  EXPECT_EQ(endLog.count, 0);
+
+  testterm::drawWorld();
+  EXPECT_EQ(trimmed(testterm::row(0)), std::string(15, ' ') + std::string(36, '#'));
+  EXPECT_EQ(trimmed(testterm::row(16)), "") << "neither the battle nor the party is drawn";
+  EXPECT_EQ(trimmed(testterm::row(17)), "                       'X' to restart");
+}
+
+TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
+  const int keys[] = {kZ, kZ, KEYCODE_DOWN, kZ, kZ, KEYCODE_UP, KEYCODE_RIGHT, kZ, kZ,
+                      kZ, kZ, KEYCODE_DOWN, kZ, KEYCODE_DOWN, kZ, kZ, kZ, kZ};
+  auto fight = [&]() {
+    testterm::clearWorld();
+    party = new Player;
+    keepOnly(party);
+    party->setMode(1);
+    battle = new Battle(party);
+    std::string trace;
+    for (const int key : keys) {
+      press(key);
+      trace += battle->getMessage() + " |";
+      for (int i = 0; i < PARTY_SIZE; ++i) {
+        trace += " " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMP(i));
+      }
+      trace += " | " + std::to_string(battle->getMonsterHP(0)) + " " +
+               std::to_string(battle->getMonsterHP(1)) + "\n";
+    }
+    return trace;
+  };
+  const std::string first = fight();
+  std::srand(777);
+  std::rand();
+  const std::string second = fight();
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first.find("was hit for"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- the screen
+
+TEST_F(BattleTest, TheOpeningScreen) {
+  testterm::drawWorld();
+  EXPECT_EQ(screen(), picture({
+                          kDashes,
+                          "Monsters Appear",
+                          kDashes,
+                          "",
+                          "",
+                          "",
+                          "                  |",
+                          "                  V",
+                          "",
+                          "",
+                          R"(               (.) (.)                       (.) (.))",
+                          R"(                \\_//                         \\_//)",
+                          R"(                / O \                         / O \)",
+                          R"(               /_____\                       /_____\)",
+                          "",
+                          kDashes,
+                          "Brant   |      Brant          Corin          Maelis         Tamsin",
+                          "--------       HP: 100/100    HP: 150/150    HP: 75/75      HP: 75/75",
+                          " -> Attack     MP: 0/0        MP: 0/0        MP: 50/50      MP: 50/50",
+                          "    Strike",
+                          "    Run",
+                          "",
+                          "",
+                          kDashes,
+                      }));
+}
+
+TEST_F(BattleTest, TheScreenFollowsTheFight) {
+  party->setHP(2, 0);
+  battle->setMonsterHP(0, 16);
+  arrangeRolls({{5, 3}});
+  press(kZ);  // Brant kills monster 1; the marker moves to monster 2
+  press(KEYCODE_DOWN);
+  press(KEYCODE_DOWN);
+  testterm::drawWorld();
+  EXPECT_EQ(screen(), picture({
+                          kDashes,
+                          "Slailangle 1 was hit for 16 damage",
+                          kDashes,
+                          "",
+                          "",
+                          "",
+                          "                                                |",
+                          "                                                V",
+                          "",
+                          "",
+                          R"(                                             (.) (.))",
+                          R"(                                              \\_//)",
+                          R"(                                              / O \)",
+                          R"(                                             /_____\)",
+                          "",
+                          kDashes,
+                          "Corin   |      Brant          Corin          Maelis         Tamsin",
+                          "--------       HP: 100/100    HP: 150/150    HP: 0/75       HP: 75/75",
+                          "    Attack     MP: 0/0        MP: 0/0        MP: 50/50      MP: 50/50",
+                          "    Rejuvenate",
+                          " -> Run",
+                          "",
+                          "",
+                          kDashes,
+                      }));
+}
+
+TEST_F(BattleTest, TheScreenIsWhiteAndTheNameCoversTheBar) {
+  party->setName(0, "Bartholomew");
+  press(KEYCODE_DOWN);
+  testterm::drawWorld();
+  EXPECT_EQ(trimmed(testterm::row(16)).substr(0, 15), "Bartholomew    ");
+  EXPECT_EQ(trimmed(testterm::row(19)), " -> Strike");
+  for (int y = 0; y < testterm::kRows; ++y) {
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (testterm::charAt(x, y) != ' ') {
+        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
+        ASSERT_EQ(testterm::colourAt(x, y), 7);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,572 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BossBattle.h"
+#include "Dialogue.h"
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "Object.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "Player.h"
+#include "TestTerminal.h"
+#include "WorldManager.h"
+
+namespace {
+
+constexpr int kZ = 'z';
+
+// One roll the game is about to take: the remainder it will see.
+struct Roll {
+  int sides;
+  int value;
+};
+
+// Seeds the generator so that the next rolls come out as listed.
+void arrangeRolls(const std::vector<Roll> &rolls) {
+  for (unsigned seed = 1; seed < 5000000; ++seed) {
+    std::srand(seed);
+    bool matches = true;
+    for (const Roll &r : rolls) {
+      if (std::rand() % r.sides != r.value) {
+        matches = false;
+        break;
+      }
+    }
+    if (matches) {
+      std::srand(seed);
+      return;
+    }
+  }
+  ADD_FAILURE() << "no seed gives these rolls";
+}
+
+int pressKey(Object *scene, int key) {
+  EventKeyboard event;
+  event.setKey(key);
+  return scene->eventHandler(&event);
+}
+
+std::vector<Object *> worldObjects() {
+  std::vector<Object *> objects;
+  const ObjectList all = WorldManager::getInstance()->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    objects.push_back(it.currentObject());
+  }
+  return objects;
+}
+
+bool inWorld(int id) {
+  for (const Object *object : worldObjects()) {
+    if (object->getId() == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The start lines of the conversations in the world, in construction order.
+std::vector<int> conversations() {
+  std::vector<int> starts;
+  for (Object *object : worldObjects()) {
+    if (const Dialogue *dialogue = dynamic_cast<const Dialogue *>(object)) {
+      starts.push_back(dialogue->getIndex());
+    }
+  }
+  return starts;
+}
+
+int countOfType(const std::string &type) {
+  int count = 0;
+  for (const Object *object : worldObjects()) {
+    count += object->getType() == type ? 1 : 0;
+  }
+  return count;
+}
+
+// Everything but the party leaves the world (its opening conversation).
+void keepOnly(Object *keep) {
+  WorldManager *world = WorldManager::getInstance();
+  for (Object *object : worldObjects()) {
+    if (object != keep) {
+      world->mark_for_delete(object);
+    }
+  }
+  world->update();
+}
+
+// What an onlooker in the world saw of the end-of-battle broadcasts.
+struct EndBattleLog {
+  int count = 0;
+  int xpSeen = -1;                      // the party's experience when the event came
+  std::vector<int> conversationsSeen;  // and the conversations then in the world
+};
+
+class EndBattleProbe : public Object {
+ public:
+  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
+  int eventHandler(Event *event) override {
+    if (event->getType() == "__endBattle__") {
+      ++log->count;
+      log->xpSeen = party->getXP();
+      log->conversationsSeen = conversations();
+    }
+    return 0;
+  }
+
+ private:
+  EndBattleLog *log;
+  const Player *party;
+};
+
+std::string trimmed(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// Rows of the back buffer, joined by newlines, trailing blanks dropped, so a
+// mismatch prints as two pictures.
+std::string screenRows(int from, int to) {
+  std::string text;
+  for (int y = from; y <= to; ++y) {
+    text += trimmed(testterm::row(y)) + "\n";
+  }
+  return text;
+}
+
+std::string picture(const std::vector<std::string> &rows) {
+  std::string text;
+  for (const std::string &line : rows) {
+    text += trimmed(line) + "\n";
+  }
+  return text;
+}
+
+const std::string kDashes(testterm::kColumns, '-');
+
+class BossBattleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testterm::clearWorld();
+    party = new Player;
+    keepOnly(party);
+    party->setMode(1);
+    party->setEncounters(7);  // no conversation follows this battle's end
+    boss = new BossBattle(party);
+  }
+
+  void TearDown() override { testterm::clearWorld(); }
+
+  void press(int key) { pressKey(boss, key); }
+
+  void restartBattle() {
+    WorldManager::getInstance()->mark_for_delete(boss);
+    WorldManager::getInstance()->update();
+    boss = new BossBattle(party);
+  }
+
+  void killMembers(const std::vector<int> &members) {
+    for (const int i : members) {
+      party->setHP(i, 0);
+    }
+  }
+
+  // Brant's spell row, with MP to cast it.
+  void readyStrike(int atk) {
+    party->setATK(0, atk);
+    party->setMaxMP(0, 10);
+    party->setMP(0, 10);
+    press(KEYCODE_DOWN);
+  }
+
+  Player *party = nullptr;
+  BossBattle *boss = nullptr;
+  EndBattleLog endLog;
+};
+
+// ---------------------------------------------------------------- construction and keys
+
+TEST_F(BossBattleTest, StartsAtFullStrengthWithTheGeneratorAtSeedTen) {
+  std::srand(4321);
+  restartBattle();
+  const int next = std::rand();
+  std::srand(10);
+  EXPECT_EQ(next, std::rand());
+
+  EXPECT_EQ(boss->getMessage(), "Creature of Darkness partially emerges from the shadows");
+  EXPECT_EQ(boss->getBossHP(), 1000);
+  EXPECT_EQ(boss->getTurn(), 0);
+  EXPECT_EQ(boss->getSelection(), 0);
+  EXPECT_EQ(boss->getTarget(), 0);
+
+  EventStep step;
+  EXPECT_EQ(boss->eventHandler(&step), 0);
+  EXPECT_EQ(pressKey(boss, 'a'), 1);
+}
+
+TEST_F(BossBattleTest, UpAndDownWrapLeftAndRightDoNothing) {
+  struct Case {
+    std::vector<int> keys;
+    int selection;
+  };
+  const Case cases[] = {
+      {{KEYCODE_UP}, 2},
+      {{KEYCODE_DOWN, KEYCODE_DOWN, KEYCODE_DOWN}, 0},
+      {{KEYCODE_DOWN, KEYCODE_UP}, 0},
+      {{KEYCODE_LEFT}, 0},
+      {{KEYCODE_DOWN, KEYCODE_RIGHT, KEYCODE_LEFT, KEYCODE_RIGHT}, 1},
+      {{'Z', 'q', 'x'}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("selection " + std::to_string(c.selection));
+    restartBattle();
+    testterm::drawWorld();
+    const std::string battlefield = screenRows(0, 14);
+    for (const int key : c.keys) {
+      press(key);
+    }
+    EXPECT_EQ(boss->getSelection(), c.selection);
+    EXPECT_EQ(boss->getTarget(), 0);
+    EXPECT_EQ(boss->getTurn(), 0);
+    EXPECT_EQ(boss->getBossHP(), 1000);
+    testterm::drawWorld();
+    EXPECT_EQ(screenRows(0, 14), battlefield);
+  }
+}
+
+// ---------------------------------------------------------------- hitting the boss
+
+TEST_F(BossBattleTest, AttackIsStoppedByTheBossDefence) {
+  struct Case {
+    int atk;
+    int r5;
+    int damage;
+  };
+  const Case cases[] = {{20, 4, 4}, {20, 0, 0}, {15, 4, 0}, {0, 0, 0}, {30, 2, 12}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("ATK " + std::to_string(c.atk) + " roll " + std::to_string(c.r5));
+    restartBattle();
+    party->setATK(0, c.atk);
+    arrangeRolls({{5, c.r5}});
+    press(kZ);
+    EXPECT_EQ(boss->getMessage(),
+              "Creature of Darkness of was hit for " + std::to_string(c.damage) + " damage");
+    EXPECT_EQ(boss->getBossHP(), 1000 - c.damage);
+    EXPECT_EQ(boss->getTurn(), 1);
+  }
+}
+
+TEST_F(BossBattleTest, StrikeAndEruptionIgnoreTheDefence) {
+  struct Case {
+    const char *spell;
+    int atk;
+    int r5;
+    int damage;
+  };
+  const Case cases[] = {{"Strike", 20, 1, 41}, {"Eruption", 5, 3, 13}, {"Eruption", 0, 0, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.spell);
+    restartBattle();
+    party->setSpell(0, c.spell);
+    readyStrike(c.atk);
+    arrangeRolls({{5, c.r5}});
+    press(kZ);
+    EXPECT_EQ(boss->getMessage(),
+              "Creature of Darkness was hit for " + std::to_string(c.damage) + " damage");
+    EXPECT_EQ(boss->getBossHP(), 1000 - c.damage);
+    EXPECT_EQ(party->getMP(0), 0);
+    EXPECT_EQ(boss->getTurn(), 1);
+  }
+}
+
+TEST_F(BossBattleTest, TheFinalFormIsAnnouncedWhenTheHPFallsBelow500FromAbove) {
+  struct Case {
+    int before;
+    int after;  // a Strike of 40 + r5
+    bool announced;
+  };
+  const Case cases[] = {
+      {541, 500, false},  // landing on 500 is not below it
+      {542, 500, false},
+      {541, 499, true},
+      {501, 460, true},
+      {500, 460, false},  // not from above 500
+      {499, 458, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after));
+    restartBattle();
+    boss->setBossHP(c.before);
+    readyStrike(20);
+    arrangeRolls({{5, c.before - c.after - 40}});
+    press(kZ);
+    EXPECT_EQ(boss->getBossHP(), c.after);
+    EXPECT_EQ(boss->getMessage(),
+              c.announced ? "This isn't even my final form!"
+                          : "Creature of Darkness was hit for " +
+                                std::to_string(c.before - c.after) + " damage");
+  }
+}
+
+TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
+  boss->setBossHP(510);
+  arrangeRolls({{5, 0}});
+  party->setATK(0, 40);
+  press(kZ);  // 40 + 0 - 20 = 20: 510 to 490
+  EXPECT_EQ(boss->getMessage(), "This isn't even my final form!");
+  press(kZ);  // Corin: 10 + r5 - 20, nothing
+  press(kZ);
+  press(kZ);
+  for (int i = 0; i < 3; ++i) {
+    press(kZ);  // Brant again, and every hit after
+    EXPECT_NE(boss->getMessage(), "This isn't even my final form!");
+    press(kZ);
+    press(kZ);
+    press(kZ);
+  }
+}
+
+// ---------------------------------------------------------------- spells, Run, turns
+
+TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
+  press(KEYCODE_DOWN);
+  press(kZ);
+  EXPECT_EQ(boss->getMessage(), "Not Enough MP");
+  EXPECT_EQ(boss->getTurn(), 0);
+
+  party->setSpell(0, "Heal");
+  party->setMaxMP(0, 10);
+  party->setMP(0, 10);
+  party->setHP(3, 0);
+  press(kZ);
+  EXPECT_EQ(boss->getMessage(), "Tamsin healed the party!");
+  EXPECT_EQ(party->getHP(3), 10);
+  EXPECT_EQ(party->getMP(0), 0);
+  EXPECT_EQ(boss->getTurn(), 1);
+
+  party->setSpell(1, "Rejuvenate");
+  party->setMaxMP(1, 10);
+  party->setMP(1, 10);
+  party->setMP(2, 0);
+  press(kZ);
+  EXPECT_EQ(boss->getMessage(), "Corin restored the party's MP!");
+  EXPECT_EQ(party->getMP(1), 0);
+  EXPECT_EQ(party->getMP(2), 10);
+  EXPECT_EQ(party->getMP(0), 10);
+  EXPECT_EQ(boss->getBossHP(), 1000);
+}
+
+TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
+  new EndBattleProbe(&endLog, party);
+  press(KEYCODE_UP);
+  for (int i = 0; i < 3; ++i) {
+    press(kZ);
+    EXPECT_EQ(boss->getMessage(), "You can't run from a trainer battle!");
+    EXPECT_EQ(boss->getTurn(), 0);
+    EXPECT_EQ(boss->getSelection(), 2);
+  }
+  WorldManager::getInstance()->update();
+  EXPECT_TRUE(inWorld(boss->getId()));
+  EXPECT_EQ(endLog.count, 0);
+  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getEncounters(), 7);
+}
+
+TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
+  struct Case {
+    const char *name;
+    std::vector<int> dead;
+    int presses;              // 'z' before the one that ends the round
+    std::vector<Roll> rolls;  // the last member's r5, the boss's r4 and, on a hit, r5
+    const char *message;
+    int victim;
+    int victimHP;
+  };
+  const Case cases[] = {
+      {"after Tamsin", {}, 3, {{5, 0}, {4, 1}, {5, 3}}, "Corin was hit for 33 damage", 1,
+       150 - 33},
+      {"after Brant alone", {1, 2, 3}, 0, {{5, 0}, {4, 0}, {5, 2}}, "Brant was hit for 42 damage",
+       0, 100 - 42},
+      {"a dead pick", {1, 2, 3}, 0, {{5, 4}, {4, 3}}, "Creature of Darkness of was hit for 4 damage",
+       0, 100},
+      {"after Maelis, Tamsin dead", {3}, 2, {{5, 0}, {4, 2}, {5, 0}},
+       "Maelis was hit for 45 damage", 2, 75 - 45},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < PARTY_SIZE; ++i) {
+      party->setHP(i, party->getMaxHP(i));
+    }
+    restartBattle();
+    killMembers(c.dead);
+    for (int i = 0; i < c.presses; ++i) {
+      press(kZ);
+    }
+    arrangeRolls(c.rolls);
+    press(kZ);
+    EXPECT_EQ(boss->getMessage(), c.message);
+    EXPECT_EQ(party->getHP(c.victim), c.victimHP);
+    EXPECT_EQ(boss->getTurn(), 0);
+  }
+}
+
+TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
+  killMembers({0, 2});
+  for (int i = 1; i < PARTY_SIZE; ++i) {
+    party->setDEF(i, 100);  // the boss's hits do nothing
+  }
+  const int expected[] = {1, 3, 1, 3, 1};
+  EXPECT_EQ(boss->getTurn(), 0);
+  for (const int turn : expected) {
+    press(kZ);
+    EXPECT_EQ(boss->getTurn(), turn);
+  }
+}
+
+// ---------------------------------------------------------------- the end of the fight
+
+TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConversation) {
+  party->xpGain(10);         // level 2: 0 of 20, Brant's ATK 25
+  party->setEncounters(0);  // the party answers the broadcast with a conversation of its own
+  new EndBattleProbe(&endLog, party);
+  boss->setBossHP(51);
+  readyStrike(25);
+  arrangeRolls({{5, 1}});
+  press(kZ);
+
+  EXPECT_EQ(endLog.count, 1);
+  EXPECT_EQ(endLog.xpSeen, 10) << "experience comes before the broadcast";
+  EXPECT_EQ(party->getXP(), 10);
+  EXPECT_EQ(party->getLevel(), 2);
+  EXPECT_EQ(endLog.conversationsSeen, std::vector<int>{11})
+      << "the party has answered; the closing conversation is not there yet";
+  EXPECT_EQ(conversations(), (std::vector<int>{11, 39}));
+  EXPECT_EQ(party->getEncounters(), 1);
+  EXPECT_EQ(party->getMode(), 2);
+
+  const int id = boss->getId();
+  WorldManager::getInstance()->update();
+  EXPECT_FALSE(inWorld(id));
+  EXPECT_TRUE(inWorld(party->getId()));
+  EXPECT_EQ(countOfType("Lose"), 0);
+}
+
+TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
+  new EndBattleProbe(&endLog, party);
+  killMembers({1, 2, 3});
+  party->setHP(0, 40);
+  arrangeRolls({{5, 0}, {4, 0}, {5, 0}});  // 50 + 0 - 10 = 40
+  press(kZ);
+  EXPECT_EQ(party->getHP(0), 0);
+  EXPECT_EQ(countOfType("Lose"), 1);
+
+  const int bossId = boss->getId();
+  const int partyId = party->getId();
+  WorldManager::getInstance()->update();
+  party = nullptr;
+  boss = nullptr;
+  EXPECT_FALSE(inWorld(bossId));
+  EXPECT_FALSE(inWorld(partyId));
+  EXPECT_EQ(countOfType("Lose"), 1);
+  EXPECT_EQ(endLog.count, 0);
+  EXPECT_TRUE(conversations().empty());
+}
+
+// ---------------------------------------------------------------- the screen
+
+TEST_F(BossBattleTest, TheOpeningScreenShowsThePartialForm) {
+  testterm::drawWorld();
+  EXPECT_EQ(screenRows(0, 23),
+            picture({
+                kDashes,
+                "Creature of Darkness partially emerges from the shadows",
+                kDashes,
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                R"(                              (.) (.))",
+                R"(                                 V)",
+                R"(                                / \)",
+                R"(                                \_/)",
+                "",
+                kDashes,
+                "Brant   |      Brant          Corin          Maelis         Tamsin",
+                "--------       HP: 100/100    HP: 150/150    HP: 75/75      HP: 75/75",
+                " -> Attack     MP: 0/0        MP: 0/0        MP: 50/50      MP: 50/50",
+                "    Strike",
+                "    Run",
+                "",
+                "",
+                kDashes,
+            }));
+}
+
+TEST_F(BossBattleTest, ThePictureFollowsTheBossHP) {
+  const std::vector<std::string> partial = {
+      "",
+      R"(                              (.) (.))",
+      R"(                                 V)",
+      R"(                                / \)",
+      R"(                                \_/)",
+      "",
+  };
+  const std::vector<std::string> full = {
+      R"(                              |\~~~/|)",
+      R"(                              (.) (.))",
+      R"(                              \  V  /)",
+      R"(                              / / \ \)",
+      R"(                              \ \_/ /)",
+      R"(                                | |)",
+  };
+  const std::vector<std::string> none(6, "");
+  struct Case {
+    int hp;
+    const std::vector<std::string> *rows;  // rows 9 to 14
+  };
+  const Case cases[] = {{1000, &partial}, {501, &partial}, {500, &full}, {1, &full},
+                        {0, &none},       {-30, &none}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("HP " + std::to_string(c.hp));
+    boss->setBossHP(c.hp);
+    testterm::drawWorld();
+    EXPECT_EQ(screenRows(9, 14), picture(*c.rows));
+    EXPECT_EQ(trimmed(testterm::row(18)).substr(0, 10), " -> Attack");
+  }
+}
+
+TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {
+  press(kZ);  // Brant's Attack
+  press(KEYCODE_DOWN);
+  party->setHP(0, 0);
+  testterm::drawWorld();
+  EXPECT_EQ(screenRows(15, 23),
+            picture({
+                kDashes,
+                "Corin   |      Brant          Corin          Maelis         Tamsin",
+                "--------       HP: 0/100      HP: 150/150    HP: 75/75      HP: 75/75",
+                "    Attack     MP: 0/0        MP: 0/0        MP: 50/50      MP: 50/50",
+                " -> Rejuvenate",
+                "    Run",
+                "",
+                "",
+                kDashes,
+            }));
+  for (int y = 0; y < testterm::kRows; ++y) {
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (testterm::charAt(x, y) != ' ') {
+        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
+        ASSERT_EQ(testterm::colourAt(x, y), 7);
+      }
+    }
+  }
+}
+
+}  // namespace

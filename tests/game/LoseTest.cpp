@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EventKeyboard.h"
+#include "EventStep.h"
+#include "GameManager.h"
+#include "Lose.h"
+#include "Object.h"
+#include "Player.h"
+#include "ObjectList.h"
+#include "ObjectListIterator.h"
+#include "TestTerminal.h"
+#include "TitleScreen.h"
+#include "WorldManager.h"
+
+namespace {
+
+std::vector<Object *> worldObjects() {
+  std::vector<Object *> objects;
+  const ObjectList all = WorldManager::getInstance()->getAllObjects();
+  ObjectListIterator it(&all);
+  for (it.first(); !it.isDone(); it.next()) {
+    objects.push_back(it.currentObject());
+  }
+  return objects;
+}
+
+std::vector<TitleScreen *> titleScreens() {
+  std::vector<TitleScreen *> screens;
+  for (Object *object : worldObjects()) {
+    if (TitleScreen *title = dynamic_cast<TitleScreen *>(object)) {
+      screens.push_back(title);
+    }
+  }
+  return screens;
+}
+
+bool inWorld(int id) {
+  for (const Object *object : worldObjects()) {
+    if (object->getId() == id) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Sends a key to every object in the world, as the input manager does.
+void broadcastKey(int key) {
+  EventKeyboard event;
+  event.setKey(key);
+  WorldManager::getInstance()->onEvent(&event);
+}
+
+std::string trimmed(std::string line) {
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+// The back buffer, rows joined by newlines, trailing blanks dropped, so a
+// mismatch prints as two pictures.
+std::string screen() {
+  std::string text;
+  for (int y = 0; y < testterm::kRows; ++y) {
+    text += trimmed(testterm::row(y)) + "\n";
+  }
+  return text;
+}
+
+std::string picture(const std::vector<std::string> &rows) {
+  std::string text;
+  for (const std::string &line : rows) {
+    text += trimmed(line) + "\n";
+  }
+  return text;
+}
+
+class LoseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testterm::clearWorld();
+    GameManager::getInstance()->setGameOver(false);
+    lose = new Lose;
+  }
+
+  void TearDown() override {
+    GameManager::getInstance()->setGameOver(false);
+    testterm::clearWorld();
+  }
+
+  Lose *lose = nullptr;
+};
+
+TEST_F(LoseTest, ShowsGameOverInBlockLettersAndTheTwoKeys) {
+  testterm::drawWorld();
+  EXPECT_EQ(screen(), picture({
+                          "               ####################################",
+                          "               ###      ##      ##  ##  ##      ###",
+                          "               ###  ######  ##  ##      ##  #######",
+                          "               ###  #   ##      ## #  # ##     ####",
+                          "               ###  ##  ##  ##  ## #### ##  #######",
+                          "               ###      ##  ##  ## #### ##      ###",
+                          "               ####################################",
+                          "",
+                          "",
+                          "               ####################################",
+                          "               ###      ## #### ##      ##     ####",
+                          "               ###  ##  ## #### ##  ######   #  ###",
+                          "               ###  ##  ### ## ###     ###     ####",
+                          "               ###  ##  ### ## ###  ######  ##  ###",
+                          "               ###      ####  ####      ##  ##  ###",
+                          "               ####################################",
+                          "",
+                          "                       'X' to restart",
+                          "                         'Q' to quit",
+                          "",
+                          "",
+                          "",
+                          "",
+                          "",
+                      }));
+  for (int y = 0; y < testterm::kRows; ++y) {
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (testterm::charAt(x, y) != ' ') {
+        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
+        ASSERT_EQ(testterm::colourAt(x, y), 7);
+      }
+    }
+  }
+}
+
+TEST_F(LoseTest, TakesKeyboardEventsOnly) {
+  EventStep step;
+  EXPECT_EQ(lose->eventHandler(&step), 0);
+  EventKeyboard key;
+  key.setKey('a');
+  EXPECT_EQ(lose->eventHandler(&key), 1);
+}
+
+TEST_F(LoseTest, XGoesBackToTheTitlePage) {
+  const int id = lose->getId();
+  broadcastKey('x');
+  ASSERT_EQ(titleScreens().size(), 1u);
+  EXPECT_EQ(titleScreens()[0]->getInstructions(), 0) << "the 'x' must not reach the new title";
+  EXPECT_TRUE(inWorld(id));
+  WorldManager::getInstance()->update();
+  EXPECT_FALSE(inWorld(id));
+  EXPECT_EQ(titleScreens().size(), 1u);
+  EXPECT_FALSE(GameManager::getInstance()->getGameOver());
+}
+
+TEST_F(LoseTest, XThenZStartsANewGameFromTheStart) {
+  broadcastKey('x');
+  WorldManager::getInstance()->update();
+  broadcastKey('z');
+  WorldManager::getInstance()->update();
+  const Player *party = nullptr;
+  for (Object *object : worldObjects()) {
+    if (const Player *p = dynamic_cast<const Player *>(object)) {
+      party = p;
+    }
+  }
+  ASSERT_NE(party, nullptr);
+  EXPECT_EQ(party->getLevel(), 1);
+  EXPECT_EQ(party->getXP(), 0);
+  EXPECT_EQ(party->getXPNeeded(), 10);
+  EXPECT_EQ(party->getEncounters(), 0);
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    EXPECT_EQ(party->getHP(i), party->getMaxHP(i));
+  }
+  EXPECT_EQ(party->getMode(), 2) << "the opening conversation plays again";
+}
+
+TEST_F(LoseTest, QEndsTheGame) {
+  broadcastKey('q');
+  EXPECT_TRUE(GameManager::getInstance()->getGameOver());
+  WorldManager::getInstance()->update();
+  EXPECT_TRUE(inWorld(lose->getId()));
+  EXPECT_TRUE(titleScreens().empty());
+}
+
+TEST_F(LoseTest, EveryOtherKeyIsIgnored) {
+  const int keys[] = {'X', 'Q', 'z', 'Z', KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT,
+                      ' ', '\n', 27, 'w'};
+  testterm::drawWorld();
+  const std::string before = screen();
+  for (const int key : keys) {
+    SCOPED_TRACE("key " + std::to_string(key));
+    broadcastKey(key);
+    WorldManager::getInstance()->update();
+    EXPECT_FALSE(GameManager::getInstance()->getGameOver());
+    EXPECT_EQ(worldObjects().size(), 1u);
+    EXPECT_TRUE(inWorld(lose->getId()));
+    testterm::drawWorld();
+    EXPECT_EQ(screen(), before);
+  }
+}
+
+}  // namespace
