@@ -1,0 +1,194 @@
+#define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include <ncurses.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GraphicsManager.h"
+#include "Position.h"
+#include "TestTerminal.h"
+
+namespace {
+
+const std::string kDots(testterm::kColumns, '.');
+
+class GraphicsManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { werase(graphics->getCurrentBuffer()); }
+
+  // Covers the given rows with dots in colour 0, so that any stray cell shows.
+  void dot(int firstRow, int lastRow) {
+    for (int y = firstRow; y <= lastRow; ++y) {
+      graphics->drawString(Position(0, y), kDots, LEFT_JUSTIFIED, 0);
+    }
+  }
+
+  GraphicsManager *graphics = GraphicsManager::getInstance();
+};
+
+TEST_F(GraphicsManagerTest, ReportsTheTerminalSize) {
+  EXPECT_EQ(graphics->getHorizontal(), 80);
+  EXPECT_EQ(graphics->getVertical(), 24);
+  // Both buffers cover the whole terminal.
+  for (int swap = 0; swap < 2; ++swap) {
+    SCOPED_TRACE(swap);
+    EXPECT_EQ(getmaxx(graphics->getCurrentBuffer()), 80);
+    EXPECT_EQ(getmaxy(graphics->getCurrentBuffer()), 24);
+    graphics->swapBuffers();
+  }
+}
+
+TEST_F(GraphicsManagerTest, JustificationPlacesTheString) {
+  struct Case {
+    const char *text;
+    Justification just;
+    int x;
+    int first;  // column of the first character
+  };
+  const Case cases[] = {
+      {"ABCDE", LEFT_JUSTIFIED, 10, 10},
+      {"ABCDE", CENTER_JUSTIFIED, 10, 8},          // 8..12
+      {"ABCD", CENTER_JUSTIFIED, 10, 8},           // 8..11
+      {"A", CENTER_JUSTIFIED, 10, 10},
+      {"ABC", RIGHT_JUSTIFIED, 10, 7},             // 7..9
+      {"A", RIGHT_JUSTIFIED, 10, 9},
+      {"'X' to restart", CENTER_JUSTIFIED, 30, 23},  // 23..36
+      {"'Q' to quit", CENTER_JUSTIFIED, 30, 25},     // 25..35
+      {"ABC", static_cast<Justification>(3), 10, 10},  // an unknown value counts as left
+  };
+  for (const Case &row : cases) {
+    const std::string text = row.text;
+    SCOPED_TRACE(text + " just " + std::to_string(static_cast<int>(row.just)) + " at " + std::to_string(row.x));
+    dot(5, 5);
+    EXPECT_EQ(graphics->drawString(Position(row.x, 5), text, row.just, 3), 0);
+    std::string expected = kDots;
+    expected.replace(static_cast<std::size_t>(row.first), text.size(), text);
+    EXPECT_EQ(testterm::row(5), expected);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int x = row.first + static_cast<int>(i);
+      EXPECT_EQ(testterm::colourAt(x, 5), 3) << "column " << x;
+      EXPECT_TRUE(testterm::boldAt(x, 5)) << "column " << x;
+    }
+  }
+}
+
+TEST_F(GraphicsManagerTest, EmptyStringDrawsNothing) {
+  dot(2, 2);
+  for (const Justification just : {LEFT_JUSTIFIED, CENTER_JUSTIFIED, RIGHT_JUSTIFIED}) {
+    SCOPED_TRACE(just);
+    EXPECT_EQ(graphics->drawString(Position(10, 2), "", just, 4), 0);
+    EXPECT_EQ(testterm::row(2), kDots);
+    EXPECT_EQ(testterm::colourAt(10, 2), 0);
+  }
+}
+
+TEST_F(GraphicsManagerTest, StringsAreClippedAtTheEdgesWithoutWrapping) {
+  struct Case {
+    const char *name;
+    int x;
+    Justification just;
+    std::string row;  // row 10 afterwards
+  };
+  const Case cases[] = {
+      {"runs off the left", -2, LEFT_JUSTIFIED, "CDE" + kDots.substr(3)},
+      {"runs off the right", 77, LEFT_JUSTIFIED, kDots.substr(3) + "ABC"},
+      {"ends at the last column", 80, RIGHT_JUSTIFIED, kDots.substr(5) + "ABCDE"},
+      {"centred on column 0", 0, CENTER_JUSTIFIED, "CDE" + kDots.substr(3)},
+      {"wholly left", 0, RIGHT_JUSTIFIED, kDots},
+      {"wholly right", 80, LEFT_JUSTIFIED, kDots},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    dot(9, 11);
+    graphics->drawString(Position(row.x, 10), "ABCDE", row.just, 2);
+    EXPECT_EQ(testterm::row(9), kDots);
+    EXPECT_EQ(testterm::row(10), row.row);
+    EXPECT_EQ(testterm::row(11), kDots);
+  }
+}
+
+TEST_F(GraphicsManagerTest, CellsOutsideTheWindowAreSkippedQuietly) {
+  struct Case {
+    int x, y;
+  };
+  const Case cases[] = {{-1, 12}, {80, 12}, {-1, 0}, {80, 23}, {0, -1}, {79, 24}, {40, -1}, {40, 24}, {1000, 1000}};
+  for (const Case &row : cases) {
+    SCOPED_TRACE("(" + std::to_string(row.x) + ", " + std::to_string(row.y) + ")");
+    dot(0, 23);
+    graphics->drawCh(Position(row.x, row.y), '#', 5);
+    for (int y = 0; y < testterm::kRows; ++y) {
+      ASSERT_EQ(testterm::row(y), kDots) << "row " << y;
+    }
+    // The attribute is switched off again on the skipped path as well.
+    graphics->drawCh(Position(1, 1), 'o', 0);
+    EXPECT_EQ(testterm::colourAt(1, 1), 0);
+  }
+}
+
+TEST_F(GraphicsManagerTest, CornersOfTheWindowAreDrawn) {
+  dot(0, 23);
+  const Position corners[] = {Position(0, 0), Position(79, 0), Position(0, 23), Position(79, 23)};
+  for (const Position &corner : corners) {
+    graphics->drawCh(corner, '+', 6);
+  }
+  for (const Position &corner : corners) {
+    SCOPED_TRACE(std::to_string(corner.getX()) + "," + std::to_string(corner.getY()));
+    EXPECT_EQ(testterm::charAt(corner.getX(), corner.getY()), '+');
+    EXPECT_EQ(testterm::colourAt(corner.getX(), corner.getY()), 6);
+  }
+  EXPECT_EQ(testterm::row(1), kDots);
+  EXPECT_EQ(testterm::row(22), kDots);
+}
+
+TEST_F(GraphicsManagerTest, ColourPairsOneToSevenAreTheColoursOnBlack) {
+  ASSERT_TRUE(has_colors());
+  const short expected[] = {COLOR_RED, COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE, COLOR_MAGENTA, COLOR_CYAN, COLOR_WHITE};
+  for (short pair = 1; pair <= 7; ++pair) {
+    SCOPED_TRACE(pair);
+    short foreground = -1;
+    short background = -1;
+    ASSERT_EQ(pair_content(pair, &foreground, &background), OK);
+    EXPECT_EQ(foreground, expected[pair - 1]);
+    EXPECT_EQ(background, COLOR_BLACK);
+  }
+}
+
+TEST_F(GraphicsManagerTest, EachCellKeepsItsOwnColourAndIsBold) {
+  // Colours drawn one after another must not mix: each is switched off after its cell.
+  const int colours[] = {1, 2, 3, 4, 5, 6, 7, 0, 5, 2, 0};
+  const int count = static_cast<int>(sizeof colours / sizeof colours[0]);
+  for (int i = 0; i < count; ++i) {
+    graphics->drawCh(Position(i, 7), static_cast<char>('a' + i), colours[i]);
+  }
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i) + ", colour " + std::to_string(colours[i]));
+    EXPECT_EQ(testterm::charAt(i, 7), 'a' + i);
+    EXPECT_EQ(testterm::colourAt(i, 7), colours[i]);
+    EXPECT_TRUE(testterm::boldAt(i, 7));
+  }
+}
+
+TEST_F(GraphicsManagerTest, TwoSwapsReturnToTheSameBufferAndEachStartsBlank) {
+  WINDOW *const first = graphics->getCurrentBuffer();
+  graphics->drawString(Position(0, 0), "first frame", LEFT_JUSTIFIED, 7);
+  graphics->swapBuffers();
+  WINDOW *const second = graphics->getCurrentBuffer();
+  EXPECT_NE(second, first);
+  EXPECT_NE(second, nullptr);
+
+  graphics->drawString(Position(0, 1), "second frame", LEFT_JUSTIFIED, 1);
+  EXPECT_TRUE(testterm::boldAt(0, 1)) << "the second buffer draws bold too";
+  graphics->swapBuffers();
+  EXPECT_EQ(graphics->getCurrentBuffer(), first);
+
+  // The buffer that held the first frame was erased for the third.
+  for (int y = 0; y < testterm::kRows; ++y) {
+    ASSERT_EQ(testterm::row(y), std::string(testterm::kColumns, ' ')) << "row " << y;
+  }
+  graphics->swapBuffers();
+  EXPECT_EQ(graphics->getCurrentBuffer(), second);
+  EXPECT_EQ(testterm::row(1), std::string(testterm::kColumns, ' '));
+}
+
+}  // namespace

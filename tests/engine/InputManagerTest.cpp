@@ -1,0 +1,205 @@
+#define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include <ncurses.h>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Event.h"
+#include "EventKeyboard.h"
+#include "EventMouse.h"
+#include "InputManager.h"
+#include "Object.h"
+#include "TestTerminal.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+// Writes down the input events it gets: "name key 120", "name click 10,5".
+class InputLog : public Object {
+ public:
+  InputLog(Journal *journal, const std::string &name) : journal(journal) { setType(name); }
+  int eventHandler(Event *event) override {
+    if (event->getType() == "__keyboard__") {
+      journal->push_back(getType() + " key " +
+                         std::to_string(static_cast<EventKeyboard *>(event)->getKey()));
+    } else if (event->getType() == "__mouse__") {
+      const auto *mouse = static_cast<EventMouse *>(event);
+      journal->push_back(getType() + (mouse->getMouseAction() == CLICKED ? " click " : " mouse? ") +
+                         std::to_string(mouse->getMouseX()) + "," + std::to_string(mouse->getMouseY()));
+    } else {
+      journal->push_back(getType() + " " + event->getType());
+    }
+    return 1;
+  }
+
+ private:
+  Journal *journal;
+};
+
+class InputManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testterm::clearWorld();
+    flushinp();  // keys left over from other tests
+    new InputLog(&journal, "in");
+  }
+  void TearDown() override {
+    flushinp();
+    testterm::clearWorld();
+  }
+
+  // One frame's worth of input, and the events it produced.
+  Journal frame() {
+    journal.clear();
+    input->getInput();
+    return journal;
+  }
+
+  // The events of `frames` frames, one list entry per event.
+  Journal frames(int count) {
+    Journal all;
+    for (int i = 0; i < count; ++i) {
+      const Journal one = frame();
+      EXPECT_LE(one.size(), 1u) << "frame " << i << " sent more than one event";
+      all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+  }
+
+  InputManager *input = InputManager::getInstance();
+  Journal journal;
+};
+
+TEST_F(InputManagerTest, IsStartedAfterGraphics) {
+  EXPECT_TRUE(input->isStarted());
+  EXPECT_EQ(input->getType(), "manager");
+  EXPECT_TRUE(is_keypad(stdscr));
+  EXPECT_TRUE(is_nodelay(stdscr));
+}
+
+TEST_F(InputManagerTest, NoKeyNoEventAndNoWait) {
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(frames(3).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+}
+
+TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
+  testterm::type(std::string("\0z", 2));
+  EXPECT_EQ(frames(3), (Journal{"in key 122"}));
+}
+
+TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
+  testterm::type("qxzQXZ");
+  EXPECT_EQ(frames(7), (Journal{"in key 113", "in key 120", "in key 122", "in key 81", "in key 88",
+                                "in key 90"}));
+}
+
+TEST_F(InputManagerTest, ArrowKeysArriveAsOneKeypadCode) {
+  // What the keys send in keypad mode, as the terminal description says.
+  struct Case {
+    const char *name;
+    const char *bytes;
+    int code;
+    int cursesCode;
+  };
+  const Case cases[] = {
+      {"down", "\x1bOB", KEYCODE_DOWN, KEY_DOWN},
+      {"up", "\x1bOA", KEYCODE_UP, KEY_UP},
+      {"left", "\x1bOD", KEYCODE_LEFT, KEY_LEFT},
+      {"right", "\x1bOC", KEYCODE_RIGHT, KEY_RIGHT},
+  };
+  int expectedCode = 258;
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.code, row.cursesCode);
+    EXPECT_EQ(row.code, expectedCode++);
+    testterm::type(row.bytes);
+    EXPECT_EQ(frames(3), (Journal{"in key " + std::to_string(row.code)}));
+  }
+}
+
+TEST_F(InputManagerTest, KeysTypedTogetherArriveOnePerFrameInOrder) {
+  testterm::type("ab\x1bOAz\x1bOD" "c");
+  EXPECT_EQ(frames(8), (Journal{"in key 97", "in key 98", "in key 259", "in key 122", "in key 260",
+                                "in key 99"}));
+}
+
+TEST_F(InputManagerTest, EveryObjectGetsTheKeyInWorldOrder) {
+  new InputLog(&journal, "second");
+  new InputLog(&journal, "third");
+  testterm::type("x");
+  EXPECT_EQ(frame(), (Journal{"in key 120", "second key 120", "third key 120"}));
+  EXPECT_EQ(frame(), Journal{});
+}
+
+TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
+  testterm::type("\x1b");
+  Journal got;
+  long slowest = 0;
+  for (int read = 0; read < 6; ++read) {
+    if (read == 1) {
+      testterm::type("z");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Journal one = frame();
+    slowest = std::max<long>(slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                            std::chrono::steady_clock::now() - start)
+                                                            .count()));
+    got.insert(got.end(), one.begin(), one.end());
+    usleep(33000);
+  }
+  EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
+  // Waiting for the rest of an escape sequence is short next to a frame.
+  EXPECT_LT(slowest, 100);
+}
+
+TEST_F(InputManagerTest, EscapeAndKeyTypedTogetherAreTwoKeys) {
+  testterm::type("\x1bz");
+  EXPECT_EQ(frames(3), (Journal{"in key 27", "in key 122"}));
+}
+
+TEST_F(InputManagerTest, ClickOfTheFirstButtonIsOneMouseEventAtItsCell) {
+  // This terminal reports the mouse in its extended form, counting cells
+  // from 1: press, then release.
+  struct Case {
+    const char *report;
+    const char *event;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;11;6M\x1b[<0;11;6m", "in click 10,5"},
+      {"\x1b[<0;1;1M\x1b[<0;1;1m", "in click 0,0"},
+      {"\x1b[<0;80;24M\x1b[<0;80;24m", "in click 79,23"},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.event);
+    testterm::type(row.report);
+    EXPECT_EQ(frames(3), (Journal{row.event}));
+  }
+}
+
+TEST_F(InputManagerTest, ShortFormMouseReportsAreNotClicksOnThisTerminal) {
+  // xterm-256color's description announces the extended mouse form, so the
+  // old six-byte reports are read as plain keys, one per frame.
+  const std::string press = std::string("\x1b[M") + static_cast<char>(32) + static_cast<char>(33 + 10) +
+                            static_cast<char>(33 + 5);
+  const std::string release = std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
+  testterm::type(press + release);
+  EXPECT_EQ(frames(13), (Journal{"in key 27", "in key 91", "in key 77", "in key 32", "in key 43",
+                                 "in key 38", "in key 27", "in key 91", "in key 77", "in key 35",
+                                 "in key 43", "in key 38"}));
+}
+
+TEST_F(InputManagerTest, MouseCodeWithoutAMouseEventIsAKey) {
+  MEVENT stale{};
+  while (getmouse(&stale) == OK) {
+  }
+  ASSERT_EQ(ungetch(KEY_MOUSE), OK);
+  EXPECT_EQ(frames(2), (Journal{"in key 409"}));
+}
+
+}  // namespace

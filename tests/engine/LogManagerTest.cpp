@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "Clock.h"
+#include "GameManager.h"
+#include "LogManager.h"
+#include "TestTerminal.h"
+
+namespace {
+
+// The log as it is on disk now, without flushing anything first.
+std::string logOnDisk() {
+  std::ifstream file(testterm::workDir() + "quillwork.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string lastLine(const std::string &text) {
+  if (text.empty() || text.back() != '\n') {
+    return "<no complete line>";
+  }
+  const std::size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1);
+}
+
+long lineCount(const std::string &text) { return static_cast<long>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string clockText(const std::tm &t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d : %02d : %02d", t.tm_hour, t.tm_min, t.tm_sec);
+  return text;
+}
+
+// Local time now and a second later, so a check can straddle a tick.
+std::string localNow(int plusSeconds) {
+  const std::time_t now = std::time(nullptr) + plusSeconds;
+  std::tm local{};
+  localtime_r(&now, &local);
+  return clockText(local);
+}
+
+// Moves the local time zone so that local time is, right now, the given time of day.
+class ZoneShift {
+ public:
+  explicit ZoneShift(int secondsOfDay) {
+    const char *old = std::getenv("TZ");
+    hadZone = old != nullptr;
+    if (hadZone) {
+      oldZone = old;
+    }
+    const long utc = static_cast<long>(std::time(nullptr) % 86400);
+    const long ahead = ((secondsOfDay - utc) % 86400 + 86400) % 86400;
+    char zone[32];
+    // POSIX zones count west as positive: "-hh:mm:ss" is ahead of UTC.
+    std::snprintf(zone, sizeof zone, "WJT-%02ld:%02ld:%02ld", ahead / 3600, ahead / 60 % 60, ahead % 60);
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ZoneShift() {
+    if (hadZone) {
+      setenv("TZ", oldZone.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ZoneShift(const ZoneShift &) = delete;
+  ZoneShift &operator=(const ZoneShift &) = delete;
+
+ private:
+  bool hadZone = false;
+  std::string oldZone;
+};
+
+class LogManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { log->setFlush(false); }
+  LogManager *log = LogManager::getInstance();
+};
+
+TEST_F(LogManagerTest, LineIsTimeStampThenFormattedMessage) {
+  const std::string before = localNow(0);
+  EXPECT_EQ(log->writeLog("%d apples and %s, %05.1f%% ripe, 0x%x", 12, "pears", 7.25, 255), 0);
+  const std::string after = localNow(0);
+  const std::string line = lastLine(testterm::logText());
+
+  static const std::regex format(
+      R"(\|Time:  (\d\d : \d\d : \d\d)\|  Message:  12 apples and pears, 007\.2% ripe, 0xff\n)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(line, match, format)) << line;
+  EXPECT_TRUE(match[1] == before || match[1] == after) << match[1] << " is not the local time";
+}
+
+TEST_F(LogManagerTest, EveryCallWritesExactlyOneLineEvenWhenEmpty) {
+  const std::string before = testterm::logText();
+  log->writeLog("%s", "");
+  log->writeLog("plain");
+  const std::string after = testterm::logText();
+  ASSERT_EQ(after.compare(0, before.size(), before), 0) << "earlier lines changed";
+  const std::string added = after.substr(before.size());
+  EXPECT_EQ(lineCount(added), 2);
+  static const std::regex lines(
+      R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  \n\|Time:  \d\d : \d\d : \d\d\|  Message:  plain\n)");
+  EXPECT_TRUE(std::regex_match(added, lines)) << added;
+}
+
+TEST_F(LogManagerTest, TimeIsLocalAndZeroFilled) {
+  struct Case {
+    int hour, minute, second;
+  };
+  const Case cases[] = {{0, 0, 7}, {9, 5, 3}, {13, 30, 0}, {23, 59, 58}};
+  for (const Case &row : cases) {
+    const int target = row.hour * 3600 + row.minute * 60 + row.second;
+    std::tm expected{};
+    expected.tm_hour = row.hour;
+    expected.tm_min = row.minute;
+    expected.tm_sec = row.second;
+    std::tm nextSecond = expected;
+    nextSecond.tm_sec += 1;  // the clock may tick between the shift and the read
+    SCOPED_TRACE(clockText(expected));
+
+    const ZoneShift shift(target);
+    const std::string text = log->getTimeString();
+    EXPECT_TRUE(text == clockText(expected) || text == clockText(nextSecond)) << text;
+  }
+}
+
+TEST_F(LogManagerTest, TimeStringLivesInOneSharedBuffer) {
+  char *const first = log->getTimeString();
+  EXPECT_EQ(log->getTimeString(), first);
+  EXPECT_EQ(std::string(first).size(), 12u);
+}
+
+TEST_F(LogManagerTest, FlushPutsEachLineOnDiskAtOnce) {
+  log->setFlush(true);
+  log->writeLog("flushed line %d", 1);
+  const std::string disk = logOnDisk();
+  EXPECT_NE(lastLine(disk).find("|  Message:  flushed line 1\n"), std::string::npos) << lastLine(disk);
+}
+
+TEST_F(LogManagerTest, WithoutFlushLinesWaitInTheBuffer) {
+  log->setFlush(true);
+  log->writeLog("buffer emptied");
+  log->setFlush(false);
+  log->writeLog("held back");
+  EXPECT_EQ(logOnDisk().find("held back"), std::string::npos);
+  EXPECT_NE(testterm::logText().find("|  Message:  held back\n"), std::string::npos);
+}
+
+TEST_F(LogManagerTest, ClockLogsItsStartingSeconds) {
+  const long before = static_cast<long>(std::time(nullptr));
+  const Clock clock;
+  const long after = static_cast<long>(std::time(nullptr));
+  const std::string line = lastLine(testterm::logText());
+  static const std::regex format(
+      R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  clock initialized, starting time is: (\d+)\n)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(line, match, format)) << line;
+  const long seconds = std::stol(match[1]);
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+}
+
+// These need a fresh process, where the log manager does not exist yet.
+
+TEST(LogManagerDeathTest, StartTruncatesTheOldLogAndDoesNotFlush) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          std::ofstream stale("quillwork.log");
+          for (int i = 0; i < 100; ++i) {
+            stale << "a line of an earlier run\n";
+          }
+        }
+        LogManager::getInstance();
+        // Emptied at once, and the first line waits in the buffer: no flush by default.
+        if (!logOnDisk().empty()) {
+          std::fprintf(stderr, "on disk before any flush:\n%s", logOnDisk().c_str());
+          std::exit(1);
+        }
+        const std::string text = testterm::logText();
+        static const std::regex only(R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)");
+        if (!std::regex_match(text, only)) {
+          std::fprintf(stderr, "log after start-up:\n%s", text.c_str());
+          std::exit(1);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LogManagerDeathTest, StillWritesAfterShutDown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LogManager *log = LogManager::getInstance();
+        log->shutDown();
+        const bool stopped = !log->isStarted();
+        log->writeLog("after shut-down %d", 2);
+        const bool written = testterm::logText().find("|  Message:  after shut-down 2\n") != std::string::npos;
+        std::exit(stopped && written ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A log that cannot be opened: the lines are dropped and the engine runs on.
+TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (mkdir("quillwork.log", 0755) != 0) {
+          std::exit(2);
+        }
+        LogManager *log = LogManager::getInstance();
+        log->setFlush(true);
+        log->writeLog("dropped %d", 1);
+        log->setFlush(false);
+        log->writeLog("%s", "");
+        GameManager::getInstance()->setGameOver(true);
+        GameManager::getInstance()->run(33);  // logs the clock and the end of the loop
+        struct stat info {};
+        const bool stillDirectory = stat("quillwork.log", &info) == 0 && S_ISDIR(info.st_mode);
+        std::fprintf(stderr, "ran on\n");
+        std::exit(stillDirectory && log->writeLog("x") == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "ran on");
+}
+
+}  // namespace
