@@ -512,15 +512,22 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
 
 ::testing::AssertionResult GameTerminal::waitForScreen(const std::string &picture,
                                                        int timeoutMs) {
-  return waitForRows(0, picture, timeoutMs);
+  std::vector<std::string> expected = pictureRows(picture);
+  if (expected.size() > kRows) {
+    return ::testing::AssertionFailure() << "the picture does not fit the screen";
+  }
+  expected.resize(kRows);  // the rows not drawn are blank
+  return waitForRows(0, expected, timeoutMs);
 }
 
 ::testing::AssertionResult GameTerminal::waitForRows(int first, const std::string &picture,
                                                      int timeoutMs) {
-  std::vector<std::string> expected = pictureRows(picture);
-  if (first == 0) {
-    expected.resize(kRows);  // the whole screen: the rows not drawn are blank
-  }
+  return waitForRows(first, pictureRows(picture), timeoutMs);
+}
+
+::testing::AssertionResult GameTerminal::waitForRows(int first,
+                                                     const std::vector<std::string> &expected,
+                                                     int timeoutMs) {
   if (first < 0 || first + static_cast<int>(expected.size()) > kRows) {
     return ::testing::AssertionFailure() << "the picture does not fit the screen";
   }

@@ -128,6 +128,8 @@ class GameTerminal {
  private:
   std::string tmux(const std::vector<std::string> &args, int *status = nullptr) const;
   std::string readFile(const std::string &name) const;
+  ::testing::AssertionResult waitForRows(int first, const std::vector<std::string> &expected,
+                                         int timeoutMs);
   // Polls until the predicate holds ("") or a reason to give up (returned).
   std::string poll(const std::function<bool(const Screen &)> &predicate, int timeoutMs,
                    Screen *last);
