@@ -19,7 +19,8 @@ long Clock::delta() {
   clock_gettime(CLOCK_REALTIME, &lastTime);
   const long elapsed = milliseconds(lastTime) - before;
   if (elapsed < 0) {
-    LogManager::getInstance()->writeLog("Warning! Clock::delta calculated a negative elapsed time!");
+    LogManager::getInstance()->writeLog(
+        "Warning! Clock::delta calculated a negative elapsed time!");
     return -1;
   }
   return elapsed;
@@ -30,7 +31,8 @@ long Clock::split() const {
   clock_gettime(CLOCK_REALTIME, &now);
   const long elapsed = milliseconds(now) - milliseconds(lastTime);
   if (elapsed < 0) {
-    LogManager::getInstance()->writeLog("Warning! Clock::split calculated a negative elapsed time!");
+    LogManager::getInstance()->writeLog(
+        "Warning! Clock::split calculated a negative elapsed time!");
     return -1;
   }
   return elapsed;

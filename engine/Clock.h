@@ -9,7 +9,8 @@ class Clock {
  public:
   Clock();  // starts now and logs the starting time
 
-  long delta();        // ms since the last delta (or creation), and restarts; -1 if time ran backwards
+  // ms since the last delta (or creation), and restarts; -1 if time ran backwards
+  long delta();
   long split() const;  // ms since the last delta (or creation); -1 if time ran backwards
 
  private:

@@ -34,9 +34,7 @@ void catchTerminationSignals() {
 }
 }  // namespace
 
-GameManager::GameManager() : gameOver(false), frameTime(0), stepCount(0) {
-  GameManager::startUp();
-}
+GameManager::GameManager() : gameOver(false), frameTime(0), stepCount(0) { GameManager::startUp(); }
 
 GameManager *GameManager::getInstance() {
   static GameManager gameMan;

@@ -41,7 +41,7 @@ int GraphicsManager::startUp() {
   buffer1 = newwin(0, 0, 0, 0);
   buffer2 = newwin(0, 0, 0, 0);
   currentBuffer = buffer1;
-  curs_set(0);  // no cursor over the picture
+  curs_set(0);                         // no cursor over the picture
   wattr_on(buffer1, A_BOLD, nullptr);  // everything is bold, and nothing turns it off
   wattr_on(buffer2, A_BOLD, nullptr);
   clearok(buffer1, TRUE);  // the first show of each window repaints the whole screen

@@ -30,13 +30,13 @@ int InputManager::startUp() {
   if (!GraphicsManager::getInstance()->isStarted()) {
     return -1;
   }
-  cbreak();                             // keys arrive as typed, not by the line
-  nodelay(stdscr, TRUE);                // reads never wait
-  nonl();                               // Enter is not turned into a newline
-  noecho();                             // typed keys are not echoed
-  mousemask(kMouseEvents, nullptr);     // the first button's clicks
-  mouseinterval(0);                     // no waiting to assemble clicks
-  keypad(stdscr, TRUE);                 // arrow keys as single keypad codes
+  cbreak();                          // keys arrive as typed, not by the line
+  nodelay(stdscr, TRUE);             // reads never wait
+  nonl();                            // Enter is not turned into a newline
+  noecho();                          // typed keys are not echoed
+  mousemask(kMouseEvents, nullptr);  // the first button's clicks
+  mouseinterval(0);                  // no waiting to assemble clicks
+  keypad(stdscr, TRUE);              // arrow keys as single keypad codes
   set_escdelay(kEscapeDelayMs);
   return Manager::startUp();
 }

@@ -12,8 +12,8 @@ class LogManager : public Manager {
  public:
   static LogManager *getInstance();
 
-  int startUp() override;     // opens the file and writes the first line; returns 1
-  void shutDown() override;   // the file stays open: later lines are still written
+  int startUp() override;    // opens the file and writes the first line; returns 1
+  void shutDown() override;  // the file stays open: later lines are still written
 
   void setFlush(bool flush);  // flush after every line when true
   // "HH : MM : SS" of the local time, in one static buffer overwritten by each call.

@@ -33,9 +33,10 @@ class Object {
   std::string getType() const;
 
   // position and layer
-  void setPosition(Position newPosition);  // no collision test: WorldManager::moveObject is the tested move
+  // no collision test: WorldManager::moveObject is the tested move
+  void setPosition(Position newPosition);
   Position getPosition() const;
-  int setAltitude(int newAltitude);        // 0 to 4; returns -1 and changes nothing otherwise
+  int setAltitude(int newAltitude);  // 0 to 4; returns -1 and changes nothing otherwise
   int getAltitude() const;
 
   // motion, in cells per frame

@@ -24,7 +24,7 @@ class ObjectList {
  private:
   friend class ObjectListIterator;
 
-  int count;                               // entries in use
+  int count;                              // entries in use
   Object *objects[OBJECT_LIST_CAPACITY];  // entries 0 to count - 1, in insertion order
 };
 

@@ -21,14 +21,15 @@ class WorldManager : public Manager {
   int insertObject(Object *object);  // called by the Object constructor; -1 when full
   int removeObject(Object *object);  // -1 when absent
   ObjectList getAllObjects() const;  // a copy
-  int mark_for_delete(Object *object);  // deleted at the end of the next update; -1 when too many are marked
+  // deleted at the end of the next update; -1 when too many are marked
+  int mark_for_delete(Object *object);
 
   // the frame
   void update();  // movement pass, then deletion pass
   void draw();    // every object, altitude 0 to 4, construction order within a layer
 
   // motion and collisions
-  int moveObject(Object *object, Position where);  // 0 when moved, -1 when blocked
+  int moveObject(Object *object, Position where);                // 0 when moved, -1 when blocked
   ObjectList isCollision(Object *object, Position where) const;  // solid others at the cell
   bool positionsIntersect(Position p1, Position p2) const;
 
