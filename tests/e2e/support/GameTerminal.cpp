@@ -428,14 +428,17 @@ std::string GameTerminal::readFile(const std::string &name) const {
 void GameTerminal::press(std::initializer_list<std::string> keys) {
   std::vector<std::string> args = {"send-keys", "-t", kSession};
   args.insert(args.end(), keys.begin(), keys.end());
+  keysSent_ += static_cast<int>(keys.size());
   tmux(args);
 }
 
 void GameTerminal::type(const std::string &text) {
+  keysSent_ += static_cast<int>(text.size());
   tmux({"send-keys", "-t", kSession, "-l", text});
 }
 
 void GameTerminal::sendBytes(const std::vector<unsigned char> &bytes) {
+  ++keysSent_;
   std::vector<std::string> args = {"send-keys", "-t", kSession, "-H"};
   for (unsigned char b : bytes) {
     char hex[4];

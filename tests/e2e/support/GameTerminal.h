@@ -80,6 +80,7 @@ class GameTerminal {
   void press(const std::string &key) { press({key}); }
   void type(const std::string &text);          // literal characters
   void sendBytes(const std::vector<unsigned char> &bytes);
+  int keysSent() const { return keysSent_; }  // keys and characters, all runs
 
   // Reading.
   Screen screen();
@@ -142,6 +143,7 @@ class GameTerminal {
   int pid_ = -1;
   int runs_ = 0;
   int expectedStatus_ = 0;
+  int keysSent_ = 0;
 };
 
 // Fixture for every end-to-end test: `game` is fresh per test, and its run is

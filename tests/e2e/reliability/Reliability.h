@@ -1,0 +1,255 @@
+#ifndef RELIABILITY_H
+#define RELIABILITY_H
+
+// What the reliability tests need beyond the harness: the pane's own tmux
+// server driven directly (resizing, closing the terminal), the game started
+// with a command in front of it or from another directory, the way to each
+// scene, and the game's log checked line by line.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GameTerminal.h"
+#include "Play.h"
+#include "Scenes.h"
+
+namespace e2e {
+namespace reliability {
+
+using Clock = std::chrono::steady_clock;
+
+inline long msSince(Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+inline void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+inline std::string quoted(const std::string &word) {
+  std::string out = "'";
+  for (char c : word) {
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return out + "'";
+}
+
+inline bool exists(const std::string &path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+inline std::string readText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs a command through the shell and returns its standard output.
+inline std::string shellOutput(const std::string &command, int *status = nullptr) {
+  std::string out;
+  FILE *pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    if (status != nullptr) {
+      *status = -1;
+    }
+    return out;
+  }
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+    out.append(chunk, n);
+  }
+  const int rc = ::pclose(pipe);
+  if (status != nullptr) {
+    *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  return out;
+}
+
+// A command to the test's own tmux server, the one the harness made (its
+// socket lives in the test's directory). The server has one session, so
+// commands need no target.
+inline std::string paneTmux(const GameTerminal &game, const std::string &args,
+                            int *status = nullptr) {
+  return shellOutput("env -u TMUX -u TMUX_PANE " + quoted(WILDJOG_E2E_TMUX) + " -S " +
+                         quoted(game.dir() + "/tmux.sock") + " -f /dev/null " + args +
+                         " 2>/dev/null",
+                     status);
+}
+
+inline bool resizeTerminal(const GameTerminal &game, int columns, int rows) {
+  int status = -1;
+  paneTmux(game,
+           "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows),
+           &status);
+  return status == 0;
+}
+
+inline std::string paneSize(const GameTerminal &game) {
+  std::string size = paneTmux(game, "display-message -p '#{pane_width}x#{pane_height}'");
+  size.erase(size.find_last_not_of('\n') + 1);
+  return size;
+}
+
+// Typed at the pane's shell before the game starts. A trap on SIGINT keeps an
+// interactive bash going through the rest of the command line when the game
+// dies of Ctrl-C (without it, bash drops the "echo $? > rc" that records the
+// status); a trapped signal is back at its default in the game itself. No
+// core files from the deaths by SIGQUIT.
+inline void prepareShell(GameTerminal &game) {
+  game.type("trap : INT; ulimit -c 0");
+  game.press("Enter");
+}
+
+// The game is gone: no such process, or one that has died and waits to be
+// reaped by whoever inherited it.
+inline bool processGone(int pid) {
+  if (pid <= 0 || ::kill(pid, 0) != 0) {
+    return true;
+  }
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() &&
+         (stat[paren + 2] == 'Z' || stat[paren + 2] == 'X');
+}
+
+// Starts the game the way GameTerminal::start does, writing the same files
+// (pid, rc, stty.before, stty.after, stderr) into the test's directory so
+// that the harness's exit, status and terminal checks work, but from the
+// working directory `workdir` and with `prefix` (setpriv, valgrind) in front
+// of the binary. Returns the game's pid in *pid.
+inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &workdir,
+                                         const std::string &prefix, int *pid,
+                                         int timeoutMs = 10000) {
+  const std::string d = game.dir();
+  for (const char *f : {"pid", "rc", "rc.tmp", "stty.before", "stty.after", "stderr"}) {
+    std::remove((d + "/" + f).c_str());
+  }
+  const std::string env =
+      "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
+  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec " + prefix + " env " +
+                            env + " " + quoted(WILDJOG_E2E_BINARY) + " 2> " +
+                            quoted(d + "/stderr");
+  const std::string line = "cd " + quoted(workdir) + " && stty -g > " +
+                           quoted(d + "/stty.before") + " && sh -c " + quoted(inner) +
+                           "; echo $? > " + quoted(d + "/rc.tmp") + "; stty -g > " +
+                           quoted(d + "/stty.after") + "; mv " + quoted(d + "/rc.tmp") + " " +
+                           quoted(d + "/rc");
+  game.type(line);
+  game.press("Enter");
+  const auto begin = Clock::now();
+  const int timeout = timeoutMs * slowdown();
+  *pid = -1;
+  while (msSince(begin) < timeout) {
+    const std::string text = readText(d + "/pid");
+    if (!text.empty() && text.back() == '\n') {
+      *pid = std::atoi(text.c_str());
+    }
+    if (*pid > 0 && game.alternateScreen()) {
+      return ::testing::AssertionSuccess();
+    }
+    if (game.exited()) {
+      return ::testing::AssertionFailure() << "the game exited at once, status "
+                                           << game.exitStatus() << ", stderr:\n"
+                                           << game.stderrText() << "\n"
+                                           << game.screen().picture();
+    }
+    pauseMs(10);
+  }
+  return ::testing::AssertionFailure() << "the game did not take the terminal over within "
+                                       << timeout << " ms\n"
+                                       << game.screen().picture();
+}
+
+// The log, line by line: every line in the engine's format, the first the log
+// manager's, the last two the end of the loop and of the game.
+inline ::testing::AssertionResult wellFormedLog(const std::string &log) {
+  static const std::regex format(R"(^\|Time:  \d\d : \d\d : \d\d\|  Message:  (.*)$)");
+  std::istringstream in(log);
+  std::string line;
+  std::vector<std::string> messages;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (!std::regex_match(line, match, format)) {
+      return ::testing::AssertionFailure() << "a log line out of format: " << line;
+    }
+    messages.push_back(match[1]);
+  }
+  if (log.empty() || log.back() != '\n') {
+    return ::testing::AssertionFailure() << "the log is empty or ends in a broken line:\n" << log;
+  }
+  if (messages.size() < 5 || messages.front() != "log manager has started!" ||
+      messages[messages.size() - 2] != "end of gameloop" ||
+      messages.back() != "the game is over") {
+    return ::testing::AssertionFailure() << "the log does not begin and end as it should:\n"
+                                         << log;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
+
+// From a freshly started game on its title page, the way to each scene. A
+// battle is reached by walking into the first encounter and reading its
+// conversation; the game-over screen by losing that battle on purpose.
+inline ::testing::AssertionResult reach(GameTerminal &game, Scene scene) {
+  auto on = [&](Scene wanted) {
+    return game.waitFor([wanted](const Screen &s) { return isScene(s, wanted); },
+                        sceneName(wanted));
+  };
+  ::testing::AssertionResult title = on(Scene::TitlePage);
+  if (!title || scene == Scene::TitlePage) {
+    return title;
+  }
+  if (scene == Scene::Instructions) {
+    game.type("x");
+    return on(Scene::Instructions);
+  }
+  if (scene == Scene::Dialogue) {
+    game.type("z");
+    return on(Scene::Dialogue);
+  }
+  ::testing::AssertionResult field = startNewGame(game);
+  if (!field || scene == Scene::Field) {
+    return field;
+  }
+  ::testing::AssertionResult met = walkUntilEncounter(game);
+  if (!met) {
+    return met;
+  }
+  if (isScene(game.screen(), Scene::Dialogue)) {
+    ::testing::AssertionResult talked = finishConversation(game);
+    if (!talked) {
+      return talked;
+    }
+  }
+  ::testing::AssertionResult battle = on(Scene::Battle);
+  if (!battle || scene == Scene::Battle) {
+    return battle;
+  }
+  Scene after = Scene::Unknown;
+  ::testing::AssertionResult fought = fight(game, losingMove, &after);
+  if (!fought) {
+    return fought;
+  }
+  if (scene != Scene::GameOver) {
+    return ::testing::AssertionFailure() << "no way to " << sceneName(scene);
+  }
+  return on(Scene::GameOver);
+}
+
+}  // namespace reliability
+}  // namespace e2e
+
+#endif

@@ -1,0 +1,218 @@
+// The whole game, played from the screen: walk toward the flag winning
+// battles until the party is strong enough, run from the rest, step onto the
+// goal, beat the boss, watch the ending and land on the title screen.
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameTerminal.h"
+#include "Pictures.h"
+#include "Play.h"
+#include "Scenes.h"
+
+namespace e2e {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The conversations around the battles, by the number of battles ended before.
+const std::map<int, Lines> kBeforeBattle = {
+    {0, {"Brant: Why can't we move?", "Corin: Random encounter!"}},
+    {1, {"Brant: Oh no, not again."}},
+    {10,
+     {"Brant: Oh my God, I'm so sick of these random encounters. This is so not fair.",
+      "Maelis: Life's not ****ing fair.",
+      "Corin: It's okay, we'll be way over leveled for our fight at the flagpole."}},
+    {20, {"Brant: Aww, c'mon."}},
+};
+const std::map<int, Lines> kAfterBattle = {
+    {0, {"Brant: So, we can move again right?", "Maelis: Of course we can ****ing move again."}},
+    {1, {"Brant: I think I'm getting kind of used to these."}},
+    {20,
+     {"Brant: Enough is enough.",
+      "Maelis: I've had enough of these mother ****ing random encounters",
+      "Maelis: on this mother ****ing field."}},
+};
+const Lines kRival = {
+    "Varek: So, you actually decided to show up.",
+    "Brant: I wouldn't miss an opportunity to kick your ass.",
+    "Varek: I'm afraid you won't have that chance.",
+    "Varek: Come forth, my creature of Darkness.",
+};
+const Lines kEnding = {"Narrator: And then they kicked his ass.", "Narrator: The End."};
+
+// The boss as it first appears, with the party at level 4 and full health.
+const char *const kBossAppears = R"(
+--------------------------------------------------------------------------------
+Creature of Darkness partially emerges from the shadows
+--------------------------------------------------------------------------------
+
+
+
+
+
+
+
+                              (.) (.)
+                                 V
+                                / \
+                                \_/
+
+--------------------------------------------------------------------------------
+Brant   |      Brant          Corin          Maelis         Tamsin
+--------       HP: 130/130    HP: 180/180    HP: 105/105    HP: 105/105
+ -> Attack     MP: 30/30      MP: 30/30      MP: 80/80      MP: 80/80
+    Strike
+    Run
+
+
+--------------------------------------------------------------------------------)";
+
+const char *const kBossFullForm = R"(
+                              |\~~~/|
+                              (.) (.)
+                              \  V  /
+                              / / \ \
+                              \ \_/ /
+                                | |)";
+
+constexpr int kGoalX = 74;
+constexpr int kGoalY = 14;
+constexpr int kLevelForTheBoss = 4;
+
+class Playthrough : public E2E {
+ protected:
+  // One battle from its first screen to the scene after it.
+  void battle(bool run) {
+    Scene after = Scene::Unknown;
+    const Policy policy = run ? Policy([](const BattleView &) { return Choice{kRun, -1}; })
+                              : Policy(winningMove);
+    ASSERT_TRUE(fight(game, policy, &after));
+    ASSERT_NE(after, Scene::GameOver) << "the party was wiped out in battle " << encounters + 1;
+    if (run) {
+      ++escapes;
+    } else {
+      ++victories;
+    }
+    // The conversation after it, if this count has one.
+    Lines lines;
+    ASSERT_TRUE(finishConversation(game, &lines));
+    const auto expected = kAfterBattle.find(encounters);
+    EXPECT_EQ(lines, expected == kAfterBattle.end() ? Lines{} : expected->second)
+        << "after battle " << encounters + 1;
+    ++encounters;
+    ASSERT_EQ(sceneOf(game.screen()), Scene::Field) << game.screen().picture();
+  }
+
+  // What a step brought: the field again, an encounter, or the goal.
+  void afterStep(const Screen &s, int dx, int dy, bool toTheGoal, bool *atGoal) {
+    const Scene scene = sceneOf(s);
+    if (scene == Scene::Field) {
+      return;
+    }
+    Lines lines;
+    if (scene == Scene::Dialogue) {
+      ASSERT_TRUE(finishConversation(game, &lines));
+    }
+    const Scene next = sceneOf(game.screen());
+    if (next == Scene::BossBattle) {
+      EXPECT_EQ(lines, kRival);
+      *atGoal = true;
+      return;
+    }
+    ASSERT_EQ(next, Scene::Battle) << game.screen().picture();
+    const auto expected = kBeforeBattle.find(encounters);
+    EXPECT_EQ(lines, expected == kBeforeBattle.end() ? Lines{} : expected->second)
+        << "before battle " << encounters + 1;
+    const FieldView before = field;
+    battle(toTheGoal);
+    field = readField(game.screen());
+    // The step was taken, and the walker is still where the encounter found it.
+    EXPECT_EQ(field.x, before.x + dx);
+    EXPECT_EQ(field.y, before.y + dy);
+  }
+
+  FieldView field;
+  int encounters = 0;
+  int victories = 0;
+  int escapes = 0;
+};
+
+TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
+  const auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(startNewGame(game));
+  field = readField(game.screen());
+  ASSERT_TRUE(field.valid);
+
+  // Fight along the bottom row until the party has the level for the boss,
+  // then head for the goal, running from whatever comes.
+  bool atGoal = false;
+  int direction = 1;
+  for (int steps = 0; !atGoal; ++steps) {
+    ASSERT_LT(steps, 3000) << "still walking\n" << game.screen().picture();
+    const bool toTheGoal = field.level >= kLevelForTheBoss;
+    int dx = 0;
+    int dy = 0;
+    if (!toTheGoal) {
+      direction = field.x >= 60 ? -1 : field.x <= 0 ? 1 : direction;
+      dx = direction;
+    } else if (field.x < kGoalX) {
+      dx = 1;
+    } else {
+      dy = field.y > kGoalY ? -1 : 1;
+    }
+    const std::string key = dx > 0 ? "Right" : dx < 0 ? "Left" : dy < 0 ? "Up" : "Down";
+    const Screen s = game.step(key);
+    if (sceneOf(s) == Scene::Field) {
+      field = readField(s);
+      continue;
+    }
+    afterStep(s, dx, dy, toTheGoal, &atGoal);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+  std::printf("[ boss    ] at level %d after %d victories and %d escapes\n", field.level,
+              victories, escapes);
+
+  ASSERT_TRUE(game.waitForScreen(kBossAppears));
+  bool phaseMessage = false;
+  bool fullForm = false;
+  Screen s = game.screen();
+  for (int commands = 0; sceneOf(s) == Scene::BossBattle; ++commands) {
+    ASSERT_LT(commands, 1000) << s.picture();
+    const BattleView view = readBattle(s);
+    ASSERT_TRUE(view.valid) << s.picture();
+    phaseMessage = phaseMessage || view.message == "This isn't even my final form!";
+    if (s.text(30, 9, 7) == "|\\~~~/|") {
+      fullForm = true;
+      EXPECT_TRUE(game.waitForRows(9, kBossFullForm, 1000));
+    }
+    s = choose(game, view, winningMove(view));
+  }
+  EXPECT_TRUE(phaseMessage) << "the boss never spoke of its final form";
+  EXPECT_TRUE(fullForm) << "the boss never showed its full form";
+
+  Lines lines;
+  ASSERT_TRUE(finishConversation(game, &lines));
+  ASSERT_GE(lines.size(), kEnding.size()) << game.screen().picture();
+  EXPECT_EQ(Lines(lines.end() - kEnding.size(), lines.end()), kEnding);
+  ASSERT_TRUE(game.waitFor([](const Screen &t) { return sceneOf(t) == Scene::TitlePage; },
+                           "the title page after the ending"));
+
+  // And the game can be played again from the start.
+  game.type("z");
+  ASSERT_TRUE(game.waitForScreen(kOpeningFirstLine));
+  ASSERT_TRUE(game.quitCleanly());
+
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  std::printf("[ played  ] %d keys in %.1f s (%d battles)\n", game.keysSent(), seconds,
+              encounters);
+}
+
+}  // namespace
+}  // namespace e2e
