@@ -182,6 +182,15 @@ TEST_F(InputManagerTest, ClickOfTheFirstButtonIsOneMouseEventAtItsCell) {
   }
 }
 
+TEST_F(InputManagerTest, HeldButtonDoesNotHoldUpTheFrameAndTheReleaseIsTheClick) {
+  testterm::type("\x1b[<0;31;4M");  // pressed, and held
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(frames(3).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  testterm::type("\x1b[<0;31;4m");
+  EXPECT_EQ(frames(3), (Journal{"in click 30,3"}));
+}
+
 TEST_F(InputManagerTest, ShortFormMouseReportsAreNotClicksOnThisTerminal) {
   // xterm-256color's description announces the extended mouse form, so the
   // old six-byte reports are read as plain keys, one per frame.

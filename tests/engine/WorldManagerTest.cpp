@@ -189,18 +189,23 @@ TEST_F(WorldManagerTest, UpdateMovesByTheVelocityStepsEveryFrame) {
   walker->setYVelocity(0.5f);
   Recorder *drifter = make("drifter", Position(0, 10));
   drifter->setXVelocity(-0.5f);
+  Recorder *faller = make("faller", Position(20, 0));
+  faller->setYVelocity(1.0f);
   Recorder *still = make("still", Position(3, 3));
 
   std::vector<std::string> walked;
   std::vector<std::string> drifted;
+  std::vector<std::string> fell;
   for (int frame = 0; frame < 4; ++frame) {
     world->update();
     walked.push_back(cell(walker->getPosition()));
     drifted.push_back(cell(drifter->getPosition()));
+    fell.push_back(cell(faller->getPosition()));
   }
   // Both steps are taken every frame, even when the first is zero.
   EXPECT_EQ(walked, (std::vector<std::string>{"6,5", "7,6", "8,6", "9,7"}));
   EXPECT_EQ(drifted, (std::vector<std::string>{"0,10", "-1,10", "-1,10", "-2,10"}));
+  EXPECT_EQ(fell, (std::vector<std::string>{"20,1", "20,2", "20,3", "20,4"}));
   EXPECT_EQ(cell(still->getPosition()), "3,3");
   EXPECT_TRUE(journal.empty()) << "an empty cell gave a collision";
 }
