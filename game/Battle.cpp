@@ -234,8 +234,10 @@ void Battle::win() {
 }
 
 void Battle::endBattle() {
-  EventEndBattle end;
-  WorldManager::getInstance()->onEvent(&end);
+  {
+    EventEndBattle end;
+    WorldManager::getInstance()->onEvent(&end);
+  }
   WorldManager::getInstance()->mark_for_delete(this);
 }
 

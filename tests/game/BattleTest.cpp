@@ -694,6 +694,28 @@ TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
   EXPECT_NE(first.find("was hit for"), std::string::npos);
 }
 
+// The policy of the team's playthrough: every member casts when it has the
+// MP and attacks otherwise. A fresh party must win its first fight with it.
+TEST_F(BattleTest, CastingWhenAffordableWinsTheFirstBattleAtLevelOne) {
+  watchEndBattle();
+  const int id = battle->getId();
+  int keys = 0;
+  while (endLog.count == 0 && keys < 500) {
+    const int wanted = party->getMP(battle->getTurn()) >= 10 ? 1 : 0;
+    while (battle->getSelection() != wanted) {
+      press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
+      ++keys;
+    }
+    press(kZ);
+    ++keys;
+    ASSERT_EQ(countOfType("Lose"), 0) << "the party fell after " << keys << " keys";
+  }
+  EXPECT_EQ(endLog.count, 1);
+  EXPECT_EQ(party->getLevel(), 2);
+  WorldManager::getInstance()->update();
+  EXPECT_FALSE(inWorld(id));
+}
+
 // ---------------------------------------------------------------- the screen
 
 TEST_F(BattleTest, TheOpeningScreen) {

@@ -476,6 +476,45 @@ TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) 
   EXPECT_TRUE(conversations().empty());
 }
 
+// The team's playthrough: every member casts when it has the MP and attacks
+// otherwise. At level 5 and full health that beats the boss; at level 3 it
+// does not, so the party has to gather experience first.
+TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossAtLevelFiveNotThree) {
+  struct Case {
+    int level;
+    bool wins;
+  };
+  const Case cases[] = {{3, false}, {5, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    testterm::clearWorld();
+    party = new Player;
+    keepOnly(party);
+    while (party->getLevel() < c.level) {
+      party->xpGain(party->getXPNeeded());
+    }
+    keepOnly(party);  // the level-ups' remarks, if any
+    party->setMode(1);
+    party->setEncounters(7);
+    endLog = EndBattleLog();
+    new EndBattleProbe(&endLog, party);
+    boss = new BossBattle(party);
+    int keys = 0;
+    while (endLog.count == 0 && countOfType("Lose") == 0 && keys < 1000) {
+      const int wanted = party->getMP(boss->getTurn()) >= 10 ? 1 : 0;
+      while (boss->getSelection() != wanted) {
+        press(wanted > boss->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
+        ++keys;
+      }
+      press(kZ);
+      ++keys;
+    }
+    EXPECT_EQ(endLog.count, c.wins ? 1 : 0);
+    EXPECT_EQ(countOfType("Lose"), c.wins ? 0 : 1);
+    EXPECT_LT(keys, 1000);
+  }
+}
+
 // ---------------------------------------------------------------- the screen
 
 TEST_F(BossBattleTest, TheOpeningScreenShowsThePartialForm) {
