@@ -50,8 +50,9 @@ int GraphicsManager::startUp() {
   leaveok(buffer2, TRUE);
   if (has_colors()) {
     start_color();
-    for (int pair = 1; pair <= kColourPairs; ++pair) {
-      init_pair(pair, pair, COLOR_BLACK);  // curses colours 1 to 7 are red to white
+    // Pairs are shorts to curses; its colours 1 to 7 are red to white.
+    for (short pair = 1; pair <= kColourPairs; ++pair) {
+      init_pair(pair, pair, COLOR_BLACK);
     }
   }
   return Manager::startUp();

@@ -8,9 +8,11 @@
 #include "Position.h"
 
 // Curses' window type, declared here so that no header outside the engine's
-// sources drags in curses' macros.
+// sources drags in curses' macros. The reserved name is curses' own.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 struct _win_st;
 typedef struct _win_st WINDOW;
+// NOLINTEND(bugprone-reserved-identifier)
 
 enum Justification {
   LEFT_JUSTIFIED = 0,    // first character at x
