@@ -477,14 +477,14 @@ TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) 
 }
 
 // The team's playthrough: every member casts when it has the MP and attacks
-// otherwise. At level 5 and full health that beats the boss; at level 3 it
-// does not, so the party has to gather experience first.
-TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossAtLevelFiveNotThree) {
+// otherwise. At full health that beats the boss from level 4 on; at level 3
+// it does not, so the party has to gather experience first.
+TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
   struct Case {
     int level;
     bool wins;
   };
-  const Case cases[] = {{3, false}, {5, true}};
+  const Case cases[] = {{3, false}, {4, true}, {5, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     testterm::clearWorld();
