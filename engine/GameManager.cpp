@@ -20,9 +20,11 @@ volatile std::sig_atomic_t &caughtSignal() {
 
 void onTerminationSignal(int signalNumber) { caughtSignal() = signalNumber; }
 
-// Ctrl-C, kill and a closed terminal end the game through the normal
+// Ctrl-C, Ctrl-\, kill and a closed terminal end the game through the normal
 // shut-down, so the terminal is given back and the log is written. Installed
 // after curses has started, replacing the handlers it sets for the same signals.
+// Ctrl-\ is a key a player can hit: left at its default it would leave the
+// terminal on the game's screen with the cursor hidden.
 void catchTerminationSignals() {
   struct sigaction action = {};
   action.sa_handler = onTerminationSignal;
@@ -31,6 +33,7 @@ void catchTerminationSignals() {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
 }
 }  // namespace
 

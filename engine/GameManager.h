@@ -23,7 +23,7 @@ class GameManager : public Manager {
   // Nanoseconds to sleep after a frame whose work took elapsedMs; 0 for none.
   static long sleepTime(int frameTime, long elapsedMs);
 
-  // The termination signal (SIGINT, SIGTERM, SIGHUP) that ended the game, or 0.
+  // The termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that ended the game, or 0.
   int getCaughtSignal() const;
 
  private:

@@ -28,6 +28,8 @@ const Ending kEndings[] = {
     {"KillHup", nullptr, SIGHUP},
 };
 
+void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
+
 std::string sceneLabel(Scene scene) {
   std::string label;
   bool upper = true;
