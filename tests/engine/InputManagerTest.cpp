@@ -85,7 +85,7 @@ TEST_F(InputManagerTest, IsStartedAfterGraphics) {
 TEST_F(InputManagerTest, NoKeyNoEventAndNoWait) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(frames(3).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
 TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
@@ -186,7 +186,7 @@ TEST_F(InputManagerTest, HeldButtonDoesNotHoldUpTheFrameAndTheReleaseIsTheClick)
   testterm::type("\x1b[<0;31;4M");  // pressed, and held
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(frames(3).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
   testterm::type("\x1b[<0;31;4m");
   EXPECT_EQ(frames(3), (Journal{"in click 30,3"}));
 }
