@@ -99,6 +99,11 @@ TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
                                 "in key 90"}));
 }
 
+TEST_F(InputManagerTest, EnterIsNotTurnedIntoANewline) {
+  testterm::type("\r\n");
+  EXPECT_EQ(frames(3), (Journal{"in key 13", "in key 10"}));
+}
+
 TEST_F(InputManagerTest, ArrowKeysArriveAsOneKeypadCode) {
   // What the keys send in keypad mode, as the terminal description says.
   struct Case {
