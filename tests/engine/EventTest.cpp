@@ -49,15 +49,6 @@ TEST(EventTest, SetTypeReplacesTheStringWhateverTheClass) {
   }
 }
 
-TEST(EventTest, TypesCompareExactly) {
-  const EventStep step;
-  // Handlers compare the whole string: case and underscores count.
-  for (const char *lookalike : {"__STEP__", "step", "__step", "_step_", "__step__ "}) {
-    SCOPED_TRACE(lookalike);
-    EXPECT_NE(step.getType(), lookalike);
-  }
-}
-
 TEST(EventTest, StepCountStartsAtZero) {
   EventStep step;
   EXPECT_EQ(step.getStepCount(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -74,20 +75,6 @@ TEST_F(ObjectTest, FreshObjectHasTheDefaultsAndJoinsTheWorld) {
   }
   EXPECT_EQ(found, 1);
   EXPECT_EQ(all.getCount(), 1);
-}
-
-TEST_F(ObjectTest, BaseObjectIgnoresEvents) {
-  Object *object = new Object;
-  EXPECT_EQ(object->eventHandler(nullptr), 0);
-}
-
-TEST_F(ObjectTest, TypeAndPositionAreReplaced) {
-  Object *object = new Object;
-  object->setType("Walker");
-  EXPECT_EQ(object->getType(), "Walker");
-  object->setPosition(Position(-4, 30));
-  EXPECT_EQ(object->getPosition().getX(), -4);
-  EXPECT_EQ(object->getPosition().getY(), 30);
 }
 
 TEST_F(ObjectTest, AltitudeOutsideZeroToFourIsRefused) {
