@@ -1,0 +1,30 @@
+# The Debian package, made from a build directory with `cpack -G DEB`.
+# It holds what `cmake --install` installs, under /usr.
+set(WILDJOG_MAINTAINER "Wild 12 Mile Jog developers <wildjog@example.org>"
+  CACHE STRING "The Maintainer field of the Debian package")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME wildjog)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Wild 12 Mile Jog developers")
+set(CPACK_PACKAGE_CONTACT ${WILDJOG_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small role-playing game for the text terminal")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Wild 12 Mile Jog is a role-playing game for one player in a text terminal.
+Walk across a field toward the flagpole, fight turn-based battles with a
+party of four against the monsters met on the way, watch short conversations
+between the party members and beat the boss at the pole. It is drawn in bold
+colour characters at 80x24 and played with the arrow keys and z, x and q.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_NAME wildjog)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${WILDJOG_MAINTAINER})
+# The dependencies (the ncurses runtime, the C++ runtime) are read from the
+# binary by dpkg-shlibdeps, from Debian's dpkg-dev.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
