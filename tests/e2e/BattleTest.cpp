@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameTerminal.h"
+#include "Model.h"
 #include "Pictures.h"
 #include "Play.h"
 #include "Scenes.h"
@@ -223,8 +224,10 @@ TEST_F(Battles, RunningCountsAsAnEncounterWithoutExperience) {
 }
 
 TEST_F(Battles, VictoryGivesALevelAndThePostBattleConversation) {
+  // Every key's effect checked against the rules, down to the last hit point.
+  PartyModel party;
   Scene after = Scene::Unknown;
-  ASSERT_TRUE(fight(game, winningMove, &after));
+  ASSERT_TRUE(fightChecked(game, winningMove, &party, &after));
   ASSERT_EQ(after, Scene::Dialogue) << game.screen().picture();
   std::vector<std::string> lines;
   ASSERT_TRUE(finishConversation(game, &lines));
@@ -245,8 +248,9 @@ Brant   |      Brant          Corin          Maelis         Tamsin
 class GameOver : public Battles, public ::testing::WithParamInterface<char> {};
 
 TEST_P(GameOver, PartyWipeShowsTheGameOverScreen) {
+  PartyModel party;
   Scene after = Scene::Unknown;
-  ASSERT_TRUE(fight(game, losingMove, &after));
+  ASSERT_TRUE(fightChecked(game, losingMove, &party, &after));
   ASSERT_EQ(after, Scene::GameOver) << game.screen().picture();
   ASSERT_TRUE(game.waitForScreen(kGameOver));
 

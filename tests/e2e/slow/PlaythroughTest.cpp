@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameTerminal.h"
+#include "Model.h"
 #include "Pictures.h"
 #include "Play.h"
 #include "Scenes.h"
@@ -89,7 +90,8 @@ class Playthrough : public E2E {
     Scene after = Scene::Unknown;
     const Policy policy = run ? Policy([](const BattleView &) { return Choice{kRun, -1}; })
                               : Policy(winningMove);
-    ASSERT_TRUE(fight(game, policy, &after));
+    ASSERT_TRUE(fightChecked(game, policy, &party, &after));
+    rollsKnown = true;  // the battle seeded the generator
     ASSERT_NE(after, Scene::GameOver) << "the party was wiped out in battle " << encounters + 1;
     if (run) {
       ++escapes;
@@ -103,7 +105,12 @@ class Playthrough : public E2E {
     EXPECT_EQ(lines, expected == kAfterBattle.end() ? Lines{} : expected->second)
         << "after battle " << encounters + 1;
     ++encounters;
-    ASSERT_EQ(sceneOf(game.screen()), Scene::Field) << game.screen().picture();
+    const Screen s = game.screen();
+    ASSERT_EQ(sceneOf(s), Scene::Field) << s.picture();
+    const FieldView now = readField(s);
+    EXPECT_EQ(now.level, party.level) << s.picture();
+    EXPECT_EQ(now.xp, party.xp) << s.picture();
+    EXPECT_EQ(now.xpNeeded, party.xpNeeded) << s.picture();
   }
 
   // What a step brought: the field again, an encounter, or the goal.
@@ -135,6 +142,8 @@ class Playthrough : public E2E {
   }
 
   FieldView field;
+  PartyModel party;
+  bool rollsKnown = false;  // from the first battle on, the walker's rolls are the model's
   int encounters = 0;
   int victories = 0;
   int escapes = 0;
@@ -166,6 +175,14 @@ TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
     }
     const std::string key = dx > 0 ? "Right" : dx < 0 ? "Left" : dy < 0 ? "Up" : "Down";
     const Screen s = game.step(key);
+    const bool onGoal = field.x + dx == kGoalX && field.y + dy == kGoalY;
+    if (rollsKnown && !onGoal) {
+      const bool encounter = encounterRoll();
+      ASSERT_EQ(sceneOf(s) != Scene::Field, encounter)
+          << "step " << steps << " from (" << field.x << "," << field.y << ") " << key
+          << (encounter ? ": the roll starts an encounter\n" : ": the roll starts none\n")
+          << s.picture();
+    }
     if (sceneOf(s) == Scene::Field) {
       field = readField(s);
       continue;
@@ -179,20 +196,37 @@ TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
               victories, escapes);
 
   ASSERT_TRUE(game.waitForScreen(kBossAppears));
+  // Run is refused and the arrows sideways do nothing; the turn stays Brant's.
+  BattleModel boss(&party, true);
+  for (const char *key : {"Up", "z", "z", "Left", "Right"}) {
+    boss.key(key);
+    game.step(key);
+  }
+  ASSERT_TRUE(game.waitForRows(0, "\n" + std::string(kColumns, '-') + "\n"
+                                  "You can't run from a trainer battle!\n" +
+                                  std::string(kColumns, '-')));
+  ASSERT_TRUE(game.waitForRows(16, R"(
+Brant   |      Brant          Corin          Maelis         Tamsin
+--------       HP: 130/130    HP: 180/180    HP: 105/105    HP: 105/105
+    Attack     MP: 30/30      MP: 30/30      MP: 80/80      MP: 80/80
+    Strike
+ -> Run)"));
+  // The boss fight, every key checked against the rules; the picture and the
+  // message at the change of form are watched on the way.
   bool phaseMessage = false;
   bool fullForm = false;
-  Screen s = game.screen();
-  for (int commands = 0; sceneOf(s) == Scene::BossBattle; ++commands) {
-    ASSERT_LT(commands, 1000) << s.picture();
-    const BattleView view = readBattle(s);
-    ASSERT_TRUE(view.valid) << s.picture();
+  const Policy watching = [&](const BattleView &view) {
+    const Screen now = game.screen();
     phaseMessage = phaseMessage || view.message == "This isn't even my final form!";
-    if (s.text(30, 9, 7) == "|\\~~~/|") {
+    if (now.text(30, 9, 7) == "|\\~~~/|") {
       fullForm = true;
       EXPECT_TRUE(game.waitForRows(9, kBossFullForm, 1000));
     }
-    s = choose(game, view, winningMove(view));
-  }
+    return winningMove(view);
+  };
+  Scene after = Scene::Unknown;
+  ASSERT_TRUE(fightChecked(game, watching, boss, &after));
+  ASSERT_EQ(after, Scene::Dialogue);
   EXPECT_TRUE(phaseMessage) << "the boss never spoke of its final form";
   EXPECT_TRUE(fullForm) << "the boss never showed its full form";
 
