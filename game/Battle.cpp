@@ -30,12 +30,15 @@ constexpr int kRowRun = 2;
 constexpr int kColour = 7;
 constexpr int kDashes = 100;
 
+// Drawn as written, blanks included; one row of the picture per line:
+// clang-format off
 const char *const kMonsterPicture[] = {
-    "(.) (.)",
-    " \\\\_// ",
-    " / O \\  ",
-    "/_____\\  ",
+    R"((.) (.))",
+    R"( \\_// )",
+    R"( / O \  )",
+    R"(/_____\  )",
 };
+// clang-format on
 constexpr int kPictureTop = 10;
 constexpr int kMarkerTop = 6;
 constexpr int kMarkerOffset = 3;  // over the middle of the picture's 7-cell top row
@@ -91,8 +94,15 @@ void drawPartyStatus(Position origin, const Player *party) {
 }  // namespace
 
 Battle::Battle(Player *party)
-    : message(), monsterHP(), monsterATK(), monsterDEF(), selection(0), turn(0), target(0),
-      player(party), rng() {
+    : message(),
+      monsterHP(),
+      monsterATK(),
+      monsterDEF(),
+      selection(0),
+      turn(0),
+      target(0),
+      player(party),
+      rng() {
   // rng has just seeded from the clock; the fixed seed must come after it.
   std::srand(kBattleSeed);
   message = "Monsters Appear";

@@ -50,10 +50,10 @@ class Battle : public Object {
   int monsterHP[2];     // dead at 0 or below; never clamped
   int monsterATK[2];
   int monsterDEF[2];
-  int selection;        // 0 Attack, 1 spell, 2 Run
-  int turn;             // 0 to 3 members, 4 and 5 the monsters
-  int target;           // the monster Attack and Strike hit
-  Player *player;       // the party, not owned
+  int selection;   // 0 Attack, 1 spell, 2 Run
+  int turn;        // 0 to 3 members, 4 and 5 the monsters
+  int target;      // the monster Attack and Strike hit
+  Player *player;  // the party, not owned
   RNG rng;
 };
 

@@ -33,22 +33,24 @@ constexpr int kColour = 7;
 constexpr int kDashes = 100;
 constexpr int kPictureColumn = 30;
 
+// Drawn as written, blanks included; one row of the picture per line:
+// clang-format off
 const char *const kPartialForm[] = {
-    "(.) (.)",
-    "   V   ",
-    "  / \\  ",
-    "  \\_/    ",
+    R"((.) (.))",
+    R"(   V   )",
+    R"(  / \  )",
+    R"(  \_/    )",
 };
-constexpr int kPartialTop = 10;
-
 const char *const kFullForm[] = {
-    "|\\~~~/|",
-    "(.) (.)",
-    "\\  V  /",
-    "/ / \\ \\",
-    "\\ \\_/ /",
-    "  | |  ",
+    R"(|\~~~/|)",
+    R"((.) (.))",
+    R"(\  V  /)",
+    R"(/ / \ \)",
+    R"(\ \_/ /)",
+    R"(  | |  )",
 };
+// clang-format on
+constexpr int kPartialTop = 10;
 constexpr int kFullTop = 9;
 
 int rollOf(RNG &rng, int sides) { return rng.roll() % sides; }
@@ -103,8 +105,15 @@ void drawPartyStatus(Position origin, const Player *party) {
 }  // namespace
 
 BossBattle::BossBattle(Player *party)
-    : message(), monsterHP(), monsterATK(), monsterDEF(), selection(0), turn(0), target(0),
-      player(party), rng() {
+    : message(),
+      monsterHP(),
+      monsterATK(),
+      monsterDEF(),
+      selection(0),
+      turn(0),
+      target(0),
+      player(party),
+      rng() {
   // rng has just seeded from the clock; the fixed seed must come after it.
   std::srand(kBattleSeed);
   message = "Creature of Darkness partially emerges from the shadows";
@@ -154,8 +163,7 @@ void BossBattle::runCommand() {
 }
 
 void BossBattle::commandAttack() {
-  const int damage =
-      std::max(0, player->getATK(turn) + rollOf(rng, 5) - monsterDEF[target]);
+  const int damage = std::max(0, player->getATK(turn) + rollOf(rng, 5) - monsterDEF[target]);
   message = "Creature of Darkness of was hit for " + std::to_string(damage) + " damage";
   hitBoss(damage);
   nextTurn();

@@ -46,10 +46,10 @@ class BossBattle : public Object {
   int monsterHP[1];     // the boss; dead at 0 or below
   int monsterATK[1];
   int monsterDEF[1];
-  int selection;        // 0 Attack, 1 spell, 2 Run
-  int turn;             // 0 to 3 members, 4 the boss
-  int target;           // always 0
-  Player *player;       // the party, not owned
+  int selection;   // 0 Attack, 1 spell, 2 Run
+  int turn;        // 0 to 3 members, 4 the boss
+  int target;      // always 0
+  Player *player;  // the party, not owned
   RNG rng;
 };
 

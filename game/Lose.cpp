@@ -20,6 +20,8 @@ struct BannerRow {
 };
 
 // GAME over OVER, cut as blanks into solid blocks; rows 7 and 8 stay empty.
+// One row of the picture per line:
+// clang-format off
 const BannerRow kBanner[] = {
     {0, "####################################"},
     {1, "###      ##      ##  ##  ##      ###"},
@@ -36,6 +38,7 @@ const BannerRow kBanner[] = {
     {14, "###      ####  ####      ##  ##  ###"},
     {15, "####################################"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -418,17 +418,17 @@ TEST_F(BattleTest, EverySpellCostsTenMPEvenOneThatDoesNothing) {
 
 TEST_F(BattleTest, StrikeIgnoresDefenceAndFollowsTheLiving) {
   struct Case {
+    const char *message;
     int target;
     int targetHP;
     int r5;
-    const char *message;
     int targetAfter;
   };
   const Case cases[] = {
-      {0, 175, 3, "Slailangle 1 was hit for 43 damage", 0},  // 2 x 20 + 3
-      {1, 175, 0, "Slailangle 2 was hit for 40 damage", 1},
-      {0, 40, 0, "Slailangle 1 was hit for 40 damage", 1},  // killed: on to the other
-      {1, 41, 0, "Slailangle 2 was hit for 40 damage", 1},  // one HP left
+      {"Slailangle 1 was hit for 43 damage", 0, 175, 3, 0},  // 2 x 20 + 3
+      {"Slailangle 2 was hit for 40 damage", 1, 175, 0, 1},
+      {"Slailangle 1 was hit for 40 damage", 0, 40, 0, 1},  // killed: on to the other
+      {"Slailangle 2 was hit for 40 damage", 1, 41, 0, 1},  // one HP left
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
@@ -527,10 +527,10 @@ TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
     int after;
   };
   const Case cases[] = {
-      {0, 0, 0, 100, 0},    // no room at all
-      {1, 30, 30, 150, 20}, // Corin, the caster
-      {2, 50, 45, 75, 50},  // capped
-      {3, 50, 20, 0, 30},   // dead, still given
+      {0, 0, 0, 100, 0},     // no room at all
+      {1, 30, 30, 150, 20},  // Corin, the caster
+      {2, 50, 45, 75, 50},   // capped
+      {3, 50, 20, 0, 30},    // dead, still given
   };
   for (const Case &c : cases) {
     party->setMaxMP(c.member, c.maxMP);

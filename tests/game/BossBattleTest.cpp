@@ -102,7 +102,7 @@ void keepOnly(Object *keep) {
 // What an onlooker in the world saw of the end-of-battle broadcasts.
 struct EndBattleLog {
   int count = 0;
-  int xpSeen = -1;                      // the party's experience when the event came
+  int xpSeen = -1;                     // the party's experience when the event came
   std::vector<int> conversationsSeen;  // and the conversations then in the world
 };
 
