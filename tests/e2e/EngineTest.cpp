@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "GameTerminal.h"
+#include "Pictures.h"
 #include "Scenes.h"
 
 namespace e2e {
@@ -168,6 +169,37 @@ TEST_F(E2E, KeyRightAfterEscapeFlipsThePagePromptly) {
   ASSERT_TRUE(game.waitFor(onInstructions, "the instructions page", 1000));
   const long ms = msSince(sent);
   EXPECT_LT(ms, 200 * slowdown()) << "Escape then 'x' took " << ms << " ms";
+  ASSERT_TRUE(game.quitCleanly());
+}
+
+// A press and a release of the first button, as an xterm reports them once
+// the game has asked for the mouse.
+std::vector<unsigned char> click(int x, int y, int releaseX, int releaseY) {
+  auto byte = [](int cell) { return static_cast<unsigned char>(33 + cell); };
+  return {0x1b, '[', 'M', 32, byte(x), byte(y), 0x1b, '[', 'M', 35, byte(releaseX), byte(releaseY)};
+}
+std::vector<unsigned char> click(int x, int y) { return click(x, y, x, y); }
+
+TEST_F(E2E, MouseClicksChangeNothingAndHoldNothingUp) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
+  const Screen title = game.screen();
+  // Clicks on the hints, and a drag whose first column byte reads as 'x'
+  // (taken as keys, it would flip the page), then a real 'x': only that one
+  // may flip the page, and without delay.
+  game.sendBytes(click(45, 3));
+  game.sendBytes(click(41, 5));
+  game.sendBytes(click(87, 4, 10, 4));
+  game.sendBytes(click(0, 0));
+  const auto sent = Clock::now();
+  game.type("x");
+  ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
+  EXPECT_LT(msSince(sent), 400 * slowdown()) << "the clicks held the game up";
+  for (int i = 0; i < 3; ++i) {
+    game.sendBytes(click(10 + i, 20));
+  }
+  game.type("x");
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
   ASSERT_TRUE(game.quitCleanly());
 }
 
