@@ -1,0 +1,186 @@
+// Terminals of other sizes than the scenes are laid out for, and terminals
+// resized under a running game: what fits is drawn, nothing crashes, both
+// drawing windows follow the new size, and a resize does nothing to a scene.
+#include <string>
+#include <vector>
+
+#include "Pictures.h"
+#include "Reliability.h"
+
+namespace e2e {
+namespace reliability {
+namespace {
+
+struct Size {
+  int columns;
+  int rows;
+};
+
+void PrintTo(const Size &size, std::ostream *out) { *out << size.columns << "x" << size.rows; }
+
+std::string sizeLabel(const Size &size) {
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
+
+// The part of a full-size picture that a terminal of the given size shows:
+// its top-left corner. Curses cannot always write a terminal's very last cell
+// without scrolling, so that one cell is not compared.
+bool showsCorner(const Screen &screen, const std::vector<std::string> &full, const Size &size) {
+  for (int y = 0; y < kRows; ++y) {
+    std::string want = y < static_cast<int>(full.size()) ? full[y] : "";
+    want.resize(kColumns, ' ');
+    for (int x = 0; x < kColumns; ++x) {
+      const bool inside = x < size.columns && y < size.rows;
+      const char expected = inside ? want[x] : ' ';
+      if (inside && x == size.columns - 1 && y == size.rows - 1) {
+        continue;
+      }
+      if (screen.at(x, y) != expected) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+::testing::AssertionResult waitForCorner(GameTerminal &game, const std::vector<std::string> &full,
+                                         const Size &size, const std::string &what) {
+  ::testing::AssertionResult shown = game.waitFor(
+      [&](const Screen &s) { return showsCorner(s, full, size); },
+      what + " cut to " + sizeLabel(size));
+  if (!shown) {
+    Screen expected;
+    std::string rows;
+    for (int y = 0; y < size.rows && y < kRows; ++y) {
+      std::string r = y < static_cast<int>(full.size()) ? full[y] : "";
+      r.resize(std::min<size_t>(r.size(), size.columns));
+      rows += r + "\n";
+    }
+    return shown << "\nexpected the top-left corner:\n" << rows;
+  }
+  return shown;
+}
+
+std::vector<std::string> rowsOf(const Screen &screen) {
+  std::vector<std::string> rows;
+  for (int y = 0; y < kRows; ++y) {
+    rows.push_back(screen.row(y));
+  }
+  return rows;
+}
+
+// The whole picture stays as it was over many frames: each of the two
+// windows, shown on alternate frames, has the full size.
+::testing::AssertionResult holds(GameTerminal &game, const Screen &picture) {
+  for (int i = 0; i < 12; ++i) {
+    const Screen now = game.screen();
+    if (now != picture) {
+      pauseMs(1000);
+      const bool back = game.screen() == picture;
+      return ::testing::AssertionFailure() << "the picture changed " << i * 15
+                                           << " ms after it was whole (terminal "
+                                           << paneSize(game) << ", "
+                                           << (back ? "whole again" : "still wrong")
+                                           << " a second later):\n"
+                                           << now.picture() << "expected:\n"
+                                           << picture.picture();
+    }
+    pauseMs(15);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class SmallTerminal : public E2E, public ::testing::WithParamInterface<Size> {};
+
+TEST_P(SmallTerminal, PlaysWhatFitsThenTheFullSceneWhenEnlarged) {
+  const Size size = GetParam();
+  ASSERT_TRUE(resizeTerminal(game, size.columns, size.rows));
+  ASSERT_EQ(paneSize(game), sizeLabel(size));
+  ASSERT_TRUE(game.start());
+
+  game.type("x");
+  ASSERT_TRUE(waitForCorner(game, pictureRows(kInstructionsPage), size, "the instructions"));
+  game.type("xz");
+  ASSERT_TRUE(waitForCorner(game, pictureRows(kOpeningFirstLine), size, "the first line"));
+  game.type("xxxxxxx");
+  ASSERT_TRUE(waitForCorner(game, pictureRows(kNewField), size, "the new field"));
+
+  ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+  ASSERT_TRUE(game.waitForScreen(kNewField)) << "the field at full size after " << sizeLabel(size);
+  const Screen field = game.screen();
+  ASSERT_TRUE(holds(game, field));
+  EXPECT_NE(game.step("Right"), field) << "a step on the field did nothing";
+  ASSERT_TRUE(game.quitCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
+                         ::testing::Values(Size{40, 12}, Size{79, 23}, Size{1, 1}, Size{80, 3},
+                                           Size{12, 24}),
+                         [](const ::testing::TestParamInfo<Size> &info) {
+                           return "Size" + sizeLabel(info.param);
+                         });
+
+const char *liveKey(Scene scene) {
+  switch (scene) {
+    case Scene::Field: return "Right";
+    case Scene::Battle: return "Down";
+    default: return "x";
+  }
+}
+
+// Each scene through a series of resizes; after each the scene is the same.
+class Resize : public E2E, public ::testing::WithParamInterface<Scene> {};
+
+TEST_P(Resize, ChangesNothingInTheSceneAndBothWindowsFollow) {
+  const Scene scene = GetParam();
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, scene));
+  const Screen before = game.settle(game.screen());
+  ASSERT_TRUE(isScene(before, scene)) << before.picture();
+  const std::vector<std::string> full = rowsOf(before);
+
+  const std::vector<std::vector<Size>> rounds = {
+      {{40, 12}}, {{1, 1}}, {{100, 30}}, {{79, 24}, {80, 23}},
+      // A storm of resizes faster than the frames.
+      {{30, 10}, {90, 40}, {2, 2}, {60, 20}, {81, 25}, {10, 5}, {120, 50}, {70, 22}}};
+  for (const std::vector<Size> &round : rounds) {
+    for (const Size &size : round) {
+      ASSERT_TRUE(resizeTerminal(game, size.columns, size.rows));
+      if (round.size() <= 2) {
+        ASSERT_TRUE(waitForCorner(game, full, size, sceneName(scene)));
+      }
+    }
+    ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+    // tmux's own cut of the old picture can look whole before the game has
+    // seen the resize; a frame drawn across it may be torn. A few frames on,
+    // the picture must be whole and stay so.
+    pauseMs(5 * 33 * slowdown());
+    const std::string after = sizeLabel(round.back());
+    ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == before; },
+                             std::string(sceneName(scene)) + " whole again after " + after))
+        << "before:\n"
+        << before.picture();
+    ASSERT_TRUE(holds(game, before)) << "after " << after;
+  }
+  ASSERT_TRUE(game.running());
+  const Screen moved = game.step(liveKey(scene));
+  EXPECT_NE(moved, before) << "'" << liveKey(scene) << "' did nothing after the resizes";
+  ASSERT_TRUE(game.quitCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScene, Resize,
+                         ::testing::Values(Scene::TitlePage, Scene::Instructions, Scene::Dialogue,
+                                           Scene::Field, Scene::Battle, Scene::GameOver),
+                         [](const ::testing::TestParamInfo<Scene> &info) {
+                           std::string label;
+                           for (const char *c = sceneName(info.param); *c != '\0'; ++c) {
+                             if (*c != ' ') {
+                               label += *c;
+                             }
+                           }
+                           return label;
+                         });
+
+}  // namespace
+}  // namespace reliability
+}  // namespace e2e
