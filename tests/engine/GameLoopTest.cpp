@@ -1,7 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
-#include <ncurses.h>
-
 #include <gtest/gtest.h>
+#include <ncurses.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -154,14 +153,8 @@ TEST(SleepTimeTest, SleepsAwayTheRestOfTheFrame) {
     long sleepNs;
   };
   const Case cases[] = {
-      {0, 33000000L},
-      {1, 32000000L},
-      {32, 1000000L},
-      {33, 0},
-      {34, 0},
-      {40, 0},
-      {1000, 0},
-      {-1, 34000000L},  // a clock that went backwards
+      {0, 33000000L}, {1, 32000000L}, {32, 1000000L},  {33, 0}, {34, 0},
+      {40, 0},        {1000, 0},      {-1, 34000000L},  // a clock that went backwards
   };
   for (const Case &row : cases) {
     SCOPED_TRACE("work of " + std::to_string(row.elapsedMs) + " ms");

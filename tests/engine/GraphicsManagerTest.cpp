@@ -1,7 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
-#include <ncurses.h>
-
 #include <gtest/gtest.h>
+#include <ncurses.h>
 
 #include <string>
 
@@ -48,18 +47,19 @@ TEST_F(GraphicsManagerTest, JustificationPlacesTheString) {
   };
   const Case cases[] = {
       {"ABCDE", LEFT_JUSTIFIED, 10, 10},
-      {"ABCDE", CENTER_JUSTIFIED, 10, 8},          // 8..12
-      {"ABCD", CENTER_JUSTIFIED, 10, 8},           // 8..11
+      {"ABCDE", CENTER_JUSTIFIED, 10, 8},  // 8..12
+      {"ABCD", CENTER_JUSTIFIED, 10, 8},   // 8..11
       {"A", CENTER_JUSTIFIED, 10, 10},
-      {"ABC", RIGHT_JUSTIFIED, 10, 7},             // 7..9
+      {"ABC", RIGHT_JUSTIFIED, 10, 7},  // 7..9
       {"A", RIGHT_JUSTIFIED, 10, 9},
-      {"'X' to restart", CENTER_JUSTIFIED, 30, 23},  // 23..36
-      {"'Q' to quit", CENTER_JUSTIFIED, 30, 25},     // 25..35
+      {"'X' to restart", CENTER_JUSTIFIED, 30, 23},    // 23..36
+      {"'Q' to quit", CENTER_JUSTIFIED, 30, 25},       // 25..35
       {"ABC", static_cast<Justification>(3), 10, 10},  // an unknown value counts as left
   };
   for (const Case &row : cases) {
     const std::string text = row.text;
-    SCOPED_TRACE(text + " just " + std::to_string(static_cast<int>(row.just)) + " at " + std::to_string(row.x));
+    SCOPED_TRACE(text + " just " + std::to_string(static_cast<int>(row.just)) + " at " +
+                 std::to_string(row.x));
     dot(5, 5);
     EXPECT_EQ(graphics->drawString(Position(row.x, 5), text, row.just, 3), 0);
     std::string expected = kDots;
@@ -112,7 +112,8 @@ TEST_F(GraphicsManagerTest, CellsOutsideTheWindowAreSkippedQuietly) {
   struct Case {
     int x, y;
   };
-  const Case cases[] = {{-1, 12}, {80, 12}, {-1, 0}, {80, 23}, {0, -1}, {79, 24}, {40, -1}, {40, 24}, {1000, 1000}};
+  const Case cases[] = {{-1, 12}, {80, 12}, {-1, 0},  {80, 23},    {0, -1},
+                        {79, 24}, {40, -1}, {40, 24}, {1000, 1000}};
   for (const Case &row : cases) {
     SCOPED_TRACE("(" + std::to_string(row.x) + ", " + std::to_string(row.y) + ")");
     dot(0, 23);
@@ -143,7 +144,8 @@ TEST_F(GraphicsManagerTest, CornersOfTheWindowAreDrawn) {
 
 TEST_F(GraphicsManagerTest, ColourPairsOneToSevenAreTheColoursOnBlack) {
   ASSERT_TRUE(has_colors());
-  const short expected[] = {COLOR_RED, COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE, COLOR_MAGENTA, COLOR_CYAN, COLOR_WHITE};
+  const short expected[] = {COLOR_RED,     COLOR_GREEN, COLOR_YELLOW, COLOR_BLUE,
+                            COLOR_MAGENTA, COLOR_CYAN,  COLOR_WHITE};
   for (short pair = 1; pair <= 7; ++pair) {
     SCOPED_TRACE(pair);
     short foreground = -1;

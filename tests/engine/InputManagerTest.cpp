@@ -1,7 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
-#include <ncurses.h>
-
 #include <gtest/gtest.h>
+#include <ncurses.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,7 +29,8 @@ class InputLog : public Object {
     } else if (event->getType() == "__mouse__") {
       const auto *mouse = static_cast<EventMouse *>(event);
       journal->push_back(getType() + (mouse->getMouseAction() == CLICKED ? " click " : " mouse? ") +
-                         std::to_string(mouse->getMouseX()) + "," + std::to_string(mouse->getMouseY()));
+                         std::to_string(mouse->getMouseX()) + "," +
+                         std::to_string(mouse->getMouseY()));
     } else {
       journal->push_back(getType() + " " + event->getType());
     }
@@ -129,7 +129,9 @@ TEST_F(InputManagerTest, ArrowKeysArriveAsOneKeypadCode) {
 }
 
 TEST_F(InputManagerTest, KeysTypedTogetherArriveOnePerFrameInOrder) {
-  testterm::type("ab\x1bOAz\x1bOD" "c");
+  testterm::type(
+      "ab\x1bOAz\x1bOD"
+      "c");
   EXPECT_EQ(frames(8), (Journal{"in key 97", "in key 98", "in key 259", "in key 122", "in key 260",
                                 "in key 99"}));
 }
@@ -152,9 +154,10 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
     }
     const auto start = std::chrono::steady_clock::now();
     const Journal one = frame();
-    slowest = std::max<long>(slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                            std::chrono::steady_clock::now() - start)
-                                                            .count()));
+    slowest = std::max<long>(
+        slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()));
     got.insert(got.end(), one.begin(), one.end());
     usleep(33000);
   }
@@ -199,9 +202,10 @@ TEST_F(InputManagerTest, HeldButtonDoesNotHoldUpTheFrameAndTheReleaseIsTheClick)
 TEST_F(InputManagerTest, ShortFormMouseReportsAreNotClicksOnThisTerminal) {
   // xterm-256color's description announces the extended mouse form, so the
   // old six-byte reports are read as plain keys, one per frame.
-  const std::string press = std::string("\x1b[M") + static_cast<char>(32) + static_cast<char>(33 + 10) +
-                            static_cast<char>(33 + 5);
-  const std::string release = std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
+  const std::string press = std::string("\x1b[M") + static_cast<char>(32) +
+                            static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
+  const std::string release =
+      std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
   testterm::type(press + release);
   EXPECT_EQ(frames(13), (Journal{"in key 27", "in key 91", "in key 77", "in key 32", "in key 43",
                                  "in key 38", "in key 27", "in key 91", "in key 77", "in key 35",

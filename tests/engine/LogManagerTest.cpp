@@ -34,7 +34,9 @@ std::string lastLine(const std::string &text) {
   return text.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-long lineCount(const std::string &text) { return static_cast<long>(std::count(text.begin(), text.end(), '\n')); }
+long lineCount(const std::string &text) {
+  return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+}
 
 std::string clockText(const std::tm &t) {
   char text[32];
@@ -63,7 +65,8 @@ class ZoneShift {
     const long ahead = ((secondsOfDay - utc) % 86400 + 86400) % 86400;
     char zone[32];
     // POSIX zones count west as positive: "-hh:mm:ss" is ahead of UTC.
-    std::snprintf(zone, sizeof zone, "WJT-%02ld:%02ld:%02ld", ahead / 3600, ahead / 60 % 60, ahead % 60);
+    std::snprintf(zone, sizeof zone, "WJT-%02ld:%02ld:%02ld", ahead / 3600, ahead / 60 % 60,
+                  ahead % 60);
     setenv("TZ", zone, 1);
     tzset();
   }
@@ -146,7 +149,8 @@ TEST_F(LogManagerTest, FlushPutsEachLineOnDiskAtOnce) {
   log->setFlush(true);
   log->writeLog("flushed line %d", 1);
   const std::string disk = logOnDisk();
-  EXPECT_NE(lastLine(disk).find("|  Message:  flushed line 1\n"), std::string::npos) << lastLine(disk);
+  EXPECT_NE(lastLine(disk).find("|  Message:  flushed line 1\n"), std::string::npos)
+      << lastLine(disk);
 }
 
 TEST_F(LogManagerTest, WithoutFlushLinesWaitInTheBuffer) {
@@ -191,7 +195,8 @@ TEST(LogManagerDeathTest, StartTruncatesTheOldLogAndDoesNotFlush) {
           std::exit(1);
         }
         const std::string text = testterm::logText();
-        static const std::regex only(R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)");
+        static const std::regex only(
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)");
         if (!std::regex_match(text, only)) {
           std::fprintf(stderr, "log after start-up:\n%s", text.c_str());
           std::exit(1);
@@ -209,7 +214,8 @@ TEST(LogManagerDeathTest, StillWritesAfterShutDown) {
         log->shutDown();
         const bool stopped = !log->isStarted();
         log->writeLog("after shut-down %d", 2);
-        const bool written = testterm::logText().find("|  Message:  after shut-down 2\n") != std::string::npos;
+        const bool written =
+            testterm::logText().find("|  Message:  after shut-down 2\n") != std::string::npos;
         std::exit(stopped && written ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

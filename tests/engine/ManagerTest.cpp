@@ -1,7 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
-#include <ncurses.h>
-
 #include <gtest/gtest.h>
+#include <ncurses.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,7 +178,8 @@ TEST_F(ManagerTest, ObjectCreatedDuringABroadcastMissesIt) {
   // It gets the next one.
   journal.clear();
   EXPECT_EQ(WorldManager::getInstance()->onEvent(&event), 3);
-  EXPECT_EQ(journal, (Journal{"parent __undefined__", "sibling __undefined__", "child __undefined__"}));
+  EXPECT_EQ(journal,
+            (Journal{"parent __undefined__", "sibling __undefined__", "child __undefined__"}));
 }
 
 TEST_F(ManagerTest, ObjectMarkedDuringABroadcastStillGetsIt) {
@@ -191,7 +191,8 @@ TEST_F(ManagerTest, ObjectMarkedDuringABroadcastStillGetsIt) {
 
   Event event;
   EXPECT_EQ(GameManager::getInstance()->onEvent(&event), 3);
-  EXPECT_EQ(journal, (Journal{"killer __undefined__", "self __undefined__", "victim __undefined__"}));
+  EXPECT_EQ(journal,
+            (Journal{"killer __undefined__", "self __undefined__", "victim __undefined__"}));
 
   // Marked ones stay until the update, and are gone after it.
   killer->react = nullptr;
@@ -227,7 +228,7 @@ TEST(ManagerDeathTest, GameManagerBringsUpLogGraphicsAndInputOnce) {
         check.expect(stdscr == standard, "curses started once");
         const std::vector<std::string> messages = logMessages();
         check.expect(messages == std::vector<std::string>{"log manager has started!",
-                                                         "Game Manager has started!"},
+                                                          "Game Manager has started!"},
                      "the log holds exactly the two start-up lines");
         check.finish();
       },

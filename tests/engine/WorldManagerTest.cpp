@@ -97,7 +97,8 @@ class WorldManagerTest : public ::testing::Test {
   void SetUp() override { testterm::clearWorld(); }
   void TearDown() override { testterm::clearWorld(); }
 
-  Recorder *make(const std::string &name, Position at = Position(), Solidness solidness = BLOCKING) {
+  Recorder *make(const std::string &name, Position at = Position(),
+                 Solidness solidness = BLOCKING) {
     auto *recorder = new Recorder(&journal, name);
     recorder->setPosition(at);
     recorder->setSolidness(solidness);
@@ -216,7 +217,8 @@ TEST_F(WorldManagerTest, UpdateMovesThroughMoveObjectSoBlockersStopIt) {
   mover->setXVelocity(1.0f);
   world->update();
   EXPECT_EQ(cell(mover->getPosition()), "5,5");
-  EXPECT_EQ(journal, (Journal{"mover collision mover->wall@6,5", "wall collision mover->wall@6,5"}));
+  EXPECT_EQ(journal,
+            (Journal{"mover collision mover->wall@6,5", "wall collision mover->wall@6,5"}));
 
   // A diagonal step is one move to the combined cell, not two moves.
   journal.clear();
@@ -243,7 +245,8 @@ TEST_F(WorldManagerTest, BlockingMeetsBlockingOneEventEachMoverFirst) {
   make("bystander", Position(9, 9));
   EXPECT_EQ(world->moveObject(mover, Position(3, 2)), -1);
   EXPECT_EQ(cell(mover->getPosition()), "2,2");
-  EXPECT_EQ(journal, (Journal{"mover collision mover->wall@3,2", "wall collision mover->wall@3,2"}));
+  EXPECT_EQ(journal,
+            (Journal{"mover collision mover->wall@3,2", "wall collision mover->wall@3,2"}));
 }
 
 TEST_F(WorldManagerTest, TwoCollidersGiveFourCallsInWorldOrder) {
@@ -351,8 +354,8 @@ TEST_F(WorldManagerTest, PositionsIntersectOnlyWhenBothCoordinatesMatch) {
     bool same;
   };
   const Case cases[] = {
-      {Position(3, 4), Position(3, 4), true},   {Position(3, 4), Position(4, 3), false},
-      {Position(3, 4), Position(3, 5), false},  {Position(3, 4), Position(2, 4), false},
+      {Position(3, 4), Position(3, 4), true},     {Position(3, 4), Position(4, 3), false},
+      {Position(3, 4), Position(3, 5), false},    {Position(3, 4), Position(2, 4), false},
       {Position(-1, -1), Position(-1, -1), true},
   };
   for (const Case &row : cases) {
@@ -368,8 +371,8 @@ TEST_F(WorldManagerTest, DrawGoesByAltitudeThenConstructionOrder) {
     ASSERT_EQ(recorder->setAltitude(altitudes[i]), 0);
   }
   world->draw();
-  EXPECT_EQ(journal, (Journal{"o2 draw", "o4 draw", "o5 draw", "o1 draw", "o3 draw", "o6 draw",
-                              "o0 draw"}));
+  EXPECT_EQ(journal,
+            (Journal{"o2 draw", "o4 draw", "o5 draw", "o1 draw", "o3 draw", "o6 draw", "o0 draw"}));
 }
 
 TEST_F(WorldManagerTest, LaterDrawingsCoverEarlierOnes) {
