@@ -2,7 +2,9 @@
 // battles until the party is strong enough, run from the rest, step onto the
 // goal, beat the boss, watch the ending and land on the title screen.
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -83,20 +85,36 @@ constexpr int kGoalX = 74;
 constexpr int kGoalY = 14;
 constexpr int kLevelForTheBoss = 4;
 
+struct Step {
+  int dx = 0;
+  int dy = 0;
+};
+
 class Playthrough : public E2E {
- protected:
+ public:  // routes and tactics read the state of the walk
+  // Chooses the next step on the field.
+  using Route = std::function<Step(const Playthrough &)>;
+  // Chooses a battle's commands; the default wins while the party is below
+  // the boss's level and runs once it has it.
+  using Tactics = std::function<Choice(const Playthrough &, const BattleView &)>;
+
+  static Choice standardTactics(const Playthrough &p, const BattleView &view) {
+    return p.party.level >= kLevelForTheBoss ? Choice{kRun, -1} : winningMove(view);
+  }
+
   // One battle from its first screen to the scene after it.
-  void battle(bool run) {
+  void battle() {
     Scene after = Scene::Unknown;
-    const Policy policy = run ? Policy([](const BattleView &) { return Choice{kRun, -1}; })
-                              : Policy(winningMove);
+    const Policy policy = [this](const BattleView &view) { return tactics(*this, view); };
+    const int levelBefore = party.level;
+    const int xpBefore = party.xp;
     ASSERT_TRUE(fightChecked(game, policy, &party, &after));
     rollsKnown = true;  // the battle seeded the generator
     ASSERT_NE(after, Scene::GameOver) << "the party was wiped out in battle " << encounters + 1;
-    if (run) {
-      ++escapes;
-    } else {
+    if (party.level != levelBefore || party.xp != xpBefore) {
       ++victories;
+    } else {
+      ++escapes;
     }
     // The conversation after it, if this count has one.
     Lines lines;
@@ -114,7 +132,7 @@ class Playthrough : public E2E {
   }
 
   // What a step brought: the field again, an encounter, or the goal.
-  void afterStep(const Screen &s, int dx, int dy, bool toTheGoal, bool *atGoal) {
+  void afterStep(const Screen &s, Step step, bool *atGoal) {
     const Scene scene = sceneOf(s);
     if (scene == Scene::Field) {
       return;
@@ -134,63 +152,87 @@ class Playthrough : public E2E {
     EXPECT_EQ(lines, expected == kBeforeBattle.end() ? Lines{} : expected->second)
         << "before battle " << encounters + 1;
     const FieldView before = field;
-    battle(toTheGoal);
+    field.x += step.dx;  // where the encounter found the walker
+    field.y += step.dy;
+    battle();
+    if (HasFatalFailure()) {
+      return;
+    }
     field = readField(game.screen());
     // The step was taken, and the walker is still where the encounter found it.
-    EXPECT_EQ(field.x, before.x + dx);
-    EXPECT_EQ(field.y, before.y + dy);
+    EXPECT_EQ(field.x, before.x + step.dx);
+    EXPECT_EQ(field.y, before.y + step.dy);
   }
 
+  // From a new game to the boss's first screen.
+  void walkToTheBoss() {
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(startNewGame(game));
+    field = readField(game.screen());
+    ASSERT_TRUE(field.valid);
+    bool atGoal = false;
+    for (int steps = 0; !atGoal; ++steps) {
+      ASSERT_LT(steps, 3000) << "still walking\n" << game.screen().picture();
+      const Step step = route(*this);
+      const std::string key = step.dx > 0   ? "Right"
+                              : step.dx < 0 ? "Left"
+                              : step.dy < 0 ? "Up"
+                                            : "Down";
+      const Screen s = game.step(key);
+      const bool onGoal = field.x + step.dx == kGoalX && field.y + step.dy == kGoalY;
+      if (rollsKnown && !onGoal) {
+        const bool encounter = encounterRoll();
+        ASSERT_EQ(sceneOf(s) != Scene::Field, encounter)
+            << "step " << steps << " from (" << field.x << "," << field.y << ") " << key
+            << (encounter ? ": the roll starts an encounter\n" : ": the roll starts none\n")
+            << s.picture();
+      }
+      if (sceneOf(s) == Scene::Field) {
+        field = readField(s);
+        continue;
+      }
+      afterStep(s, step, &atGoal);
+      if (HasFatalFailure()) {
+        return;
+      }
+    }
+  }
+
+  // Back and forth along the bottom row until the party has the level for
+  // the boss, then straight to the goal.
+  static Step standardRoute(const Playthrough &p) {
+    if (p.party.level < kLevelForTheBoss) {
+      return Step{p.field.x >= 60 ? -1 : p.field.x <= 0 ? 1 : p.direction(), 0};
+    }
+    if (p.field.x < kGoalX) {
+      return Step{1, 0};
+    }
+    return Step{0, p.field.y > kGoalY ? -1 : 1};
+  }
+  int direction() const { return lastDirection; }
+
+  Route route = [this](const Playthrough &p) {
+    const Step step = standardRoute(p);
+    lastDirection = step.dx != 0 ? step.dx : lastDirection;
+    return step;
+  };
+  Tactics tactics = standardTactics;
   FieldView field;
   PartyModel party;
   bool rollsKnown = false;  // from the first battle on, the walker's rolls are the model's
   int encounters = 0;
   int victories = 0;
   int escapes = 0;
+  int lastDirection = 1;
 };
 
 TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
   const auto begin = std::chrono::steady_clock::now();
-  ASSERT_TRUE(game.start());
-  ASSERT_TRUE(startNewGame(game));
-  field = readField(game.screen());
-  ASSERT_TRUE(field.valid);
-
   // Fight along the bottom row until the party has the level for the boss,
   // then head for the goal, running from whatever comes.
-  bool atGoal = false;
-  int direction = 1;
-  for (int steps = 0; !atGoal; ++steps) {
-    ASSERT_LT(steps, 3000) << "still walking\n" << game.screen().picture();
-    const bool toTheGoal = field.level >= kLevelForTheBoss;
-    int dx = 0;
-    int dy = 0;
-    if (!toTheGoal) {
-      direction = field.x >= 60 ? -1 : field.x <= 0 ? 1 : direction;
-      dx = direction;
-    } else if (field.x < kGoalX) {
-      dx = 1;
-    } else {
-      dy = field.y > kGoalY ? -1 : 1;
-    }
-    const std::string key = dx > 0 ? "Right" : dx < 0 ? "Left" : dy < 0 ? "Up" : "Down";
-    const Screen s = game.step(key);
-    const bool onGoal = field.x + dx == kGoalX && field.y + dy == kGoalY;
-    if (rollsKnown && !onGoal) {
-      const bool encounter = encounterRoll();
-      ASSERT_EQ(sceneOf(s) != Scene::Field, encounter)
-          << "step " << steps << " from (" << field.x << "," << field.y << ") " << key
-          << (encounter ? ": the roll starts an encounter\n" : ": the roll starts none\n")
-          << s.picture();
-    }
-    if (sceneOf(s) == Scene::Field) {
-      field = readField(s);
-      continue;
-    }
-    afterStep(s, dx, dy, toTheGoal, &atGoal);
-    if (HasFatalFailure()) {
-      return;
-    }
+  walkToTheBoss();
+  if (HasFatalFailure()) {
+    return;
   }
   std::printf("[ boss    ] at level %d after %d victories and %d escapes\n", field.level,
               victories, escapes);
@@ -246,6 +288,83 @@ Brant   |      Brant          Corin          Maelis         Tamsin
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   std::printf("[ played  ] %d keys in %.1f s (%d battles)\n", game.keysSent(), seconds,
               encounters);
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The walker's rolls from here to the goal, where the last step rolls none.
+int rollsToTheGoal(const FieldView &f) {
+  return std::abs(kGoalX - f.x) + std::abs(kGoalY - f.y) - 1;
+}
+
+TEST_F(Playthrough, BossBeatenAtTheTwentiethEncounterEndsBothConversations) {
+  // The boss's defeat is an end of battle like any other: at an encounter
+  // count of 20 the party starts its own conversation beside the closing one,
+  // and the closing one deletes the party while the other still runs.
+  route = [](const Playthrough &p) {
+    const FieldView &f = p.field;
+    if (f.x < kGoalX) {
+      return Step{1, 0};
+    }
+    if (p.party.level < kLevelForTheBoss) {  // win the levels below the goal
+      return Step{0, f.y > 17 ? -1 : 1};
+    }
+    if (p.encounters == 20 || f.y > 16) {
+      return Step{0, -1};
+    }
+    return Step{0, f.y == 16 ? -1 : 1};  // wait at (74,15) and (74,16), off the goal
+  };
+  tactics = [](const Playthrough &p, const BattleView &view) {
+    if (p.party.level < kLevelForTheBoss) {
+      return winningMove(view);
+    }
+    // The battle that makes 20: end it only when the walk to the goal will
+    // meet no encounter, drawing rolls with attacks until then.
+    if (p.encounters == 19) {
+      for (int ahead = 1; ahead <= rollsToTheGoal(p.field); ++ahead) {
+        if (peekRoll(ahead) % 100 < 20) {
+          return Choice{kAttack, -1};
+        }
+      }
+    }
+    return Choice{kRun, -1};
+  };
+  walkToTheBoss();
+  if (HasFatalFailure()) {
+    return;
+  }
+  ASSERT_EQ(encounters, 20) << "battles ended before the boss";
+
+  Scene after = Scene::Unknown;
+  ASSERT_TRUE(fightChecked(game, winningMove, &party, &after));
+  ASSERT_EQ(after, Scene::Dialogue);
+
+  // Both conversations draw; the closing one, made second, is drawn on top.
+  const std::string enough = "Maelis: I've had enough of these mother ****ing random encounters";
+  const std::string theEnd = "Narrator: The End.";
+  ASSERT_TRUE(game.waitForRows(15, conversationRows("Narrator: And then they kicked his ass.")));
+  game.step("x");
+  ASSERT_TRUE(game.waitForRows(15, conversationRows(theEnd + enough.substr(theEnd.size()))));
+  // The closing conversation's end: the title screen, and the party gone.
+  // Whether the party's own conversation ends with it or runs on over the
+  // title screen is the game's choice; either way nothing may use the party.
+  Screen s = game.step("x");
+  const bool onTop = sceneOf(s) == Scene::Dialogue || s.row(15) == std::string(kColumns, '-');
+  if (onTop) {
+    EXPECT_EQ(dialogueLine(s).substr(0, 8), "Maelis: ") << s.picture();
+    s = game.step("x");
+  }
+  ASSERT_TRUE(sceneOf(s) == Scene::TitlePage || sceneOf(s) == Scene::Instructions)
+      << s.picture();
+  std::printf("[ ending  ] the party's conversation %s the closing one\n",
+              onTop ? "outlasted" : "ended with");
+  game.type("z");
+  ASSERT_TRUE(game.waitForScreen(kOpeningFirstLine));
+  ASSERT_TRUE(game.quitCleanly());
 }
 
 }  // namespace

@@ -11,7 +11,15 @@ namespace {
 const char *const kNames[4] = {"Brant", "Corin", "Maelis", "Tamsin"};
 const char *const kSpells[4] = {"Strike", "Rejuvenate", "Eruption", "Heal"};
 
-int roll(int modulo) { return std::rand() % modulo; }
+// Draws since the generator was last seeded with 10, to look ahead.
+int drawn = 0;
+
+int draw() {
+  ++drawn;
+  return std::rand();
+}
+
+int roll(int modulo) { return draw() % modulo; }
 
 std::string hitFor(const std::string &who, int damage) {
   return who + " was hit for " + std::to_string(damage) + " damage";
@@ -60,6 +68,7 @@ void PartyModel::xpGain(int amount) {
 
 BattleModel::BattleModel(PartyModel *party, bool boss) : party_(party), boss_(boss) {
   std::srand(10);
+  drawn = 0;
   message_ = boss ? "Creature of Darkness partially emerges from the shadows" : "Monsters Appear";
   monsterHP_[0] = boss ? 1000 : 175;
   monsterHP_[1] = boss ? 0 : 175;
@@ -329,6 +338,19 @@ void BattleModel::monsterAction(int k) {
                                        << " commands";
 }
 
-bool encounterRoll() { return std::rand() % 100 < 20; }
+bool encounterRoll() { return roll(100) < 20; }
+
+int peekRoll(int ahead) {
+  std::srand(10);
+  int value = 0;
+  for (int i = 0; i < drawn + ahead; ++i) {
+    value = std::rand();
+  }
+  std::srand(10);
+  for (int i = 0; i < drawn; ++i) {
+    std::rand();
+  }
+  return value;
+}
 
 }  // namespace e2e

@@ -70,6 +70,8 @@ class BattleModel {
 
 // The encounter roll of one step on the field, from the same generator.
 bool encounterRoll();
+// The roll that many draws ahead (1: the next one), without drawing it.
+int peekRoll(int ahead);
 
 }  // namespace e2e
 
