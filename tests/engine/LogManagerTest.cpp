@@ -157,9 +157,11 @@ TEST_F(LogManagerTest, WithoutFlushLinesWaitInTheBuffer) {
   log->setFlush(true);
   log->writeLog("buffer emptied");
   log->setFlush(false);
-  log->writeLog("held back");
-  EXPECT_EQ(logOnDisk().find("held back"), std::string::npos);
-  EXPECT_NE(testterm::logText().find("|  Message:  held back\n"), std::string::npos);
+  static int run = 0;  // a line of its own each time the test runs
+  const std::string message = "held back " + std::to_string(++run);
+  log->writeLog("%s", message.c_str());
+  EXPECT_EQ(logOnDisk().find(message), std::string::npos);
+  EXPECT_NE(testterm::logText().find("|  Message:  " + message + "\n"), std::string::npos);
 }
 
 TEST_F(LogManagerTest, ClockLogsItsStartingSeconds) {
