@@ -86,25 +86,36 @@ TEST_F(GraphicsManagerTest, EmptyStringDrawsNothing) {
 TEST_F(GraphicsManagerTest, StringsAreClippedAtTheEdgesWithoutWrapping) {
   struct Case {
     const char *name;
-    int x;
+    int x, y;
     Justification just;
-    std::string row;  // row 10 afterwards
+    std::string row;  // row y afterwards; every other row stays as it was
   };
   const Case cases[] = {
-      {"runs off the left", -2, LEFT_JUSTIFIED, "CDE" + kDots.substr(3)},
-      {"runs off the right", 77, LEFT_JUSTIFIED, kDots.substr(3) + "ABC"},
-      {"ends at the last column", 80, RIGHT_JUSTIFIED, kDots.substr(5) + "ABCDE"},
-      {"centred on column 0", 0, CENTER_JUSTIFIED, "CDE" + kDots.substr(3)},
-      {"wholly left", 0, RIGHT_JUSTIFIED, kDots},
-      {"wholly right", 80, LEFT_JUSTIFIED, kDots},
+      {"runs off the left", -2, 10, LEFT_JUSTIFIED, "CDE" + kDots.substr(3)},
+      {"runs off the right", 77, 10, LEFT_JUSTIFIED, kDots.substr(3) + "ABC"},
+      {"ends at the last column", 80, 10, RIGHT_JUSTIFIED, kDots.substr(5) + "ABCDE"},
+      {"centred on column 0", 0, 10, CENTER_JUSTIFIED, "CDE" + kDots.substr(3)},
+      {"wholly left", 0, 10, RIGHT_JUSTIFIED, kDots},
+      {"wholly right", 80, 10, LEFT_JUSTIFIED, kDots},
+      {"top row, off the left", -4, 0, LEFT_JUSTIFIED, "E" + kDots.substr(1)},
+      {"into the bottom right corner", 75, 23, LEFT_JUSTIFIED, kDots.substr(5) + "ABCDE"},
+      {"past the bottom right corner", 78, 23, LEFT_JUSTIFIED, kDots.substr(2) + "AB"},
+      {"above the window", 10, -1, LEFT_JUSTIFIED, ""},
+      {"below the window", 10, 24, LEFT_JUSTIFIED, ""},
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
-    dot(9, 11);
-    graphics->drawString(Position(row.x, 10), "ABCDE", row.just, 2);
-    EXPECT_EQ(testterm::row(9), kDots);
-    EXPECT_EQ(testterm::row(10), row.row);
-    EXPECT_EQ(testterm::row(11), kDots);
+    dot(0, 23);
+    graphics->drawString(Position(row.x, row.y), "ABCDE", row.just, 2);
+    for (int y = 0; y < testterm::kRows; ++y) {
+      EXPECT_EQ(testterm::row(y), y == row.y ? row.row : kDots) << "row " << y;
+    }
+    for (int x = 0; x < testterm::kColumns && row.y >= 0 && row.y < testterm::kRows; ++x) {
+      if (row.row[static_cast<std::size_t>(x)] != '.') {
+        EXPECT_EQ(testterm::colourAt(x, row.y), 2) << "column " << x;
+        EXPECT_TRUE(testterm::boldAt(x, row.y)) << "column " << x;
+      }
+    }
   }
 }
 
