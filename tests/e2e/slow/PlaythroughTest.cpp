@@ -44,6 +44,7 @@ const Lines kRival = {
     "Varek: I'm afraid you won't have that chance.",
     "Varek: Come forth, my creature of Darkness.",
 };
+const char *const kOverLevelled = "Brant: Yeah, we're definetly over leveled.";
 const Lines kEnding = {"Narrator: And then they kicked his ass.", "Narrator: The End."};
 
 // The boss as it first appears, with the party at level 4 and full health.
@@ -116,12 +117,19 @@ class Playthrough : public E2E {
     } else {
       ++escapes;
     }
-    // The conversation after it, if this count has one.
+    // The conversation after it, if this count has one, and the remark of
+    // a party that has just reached level 6.
     Lines lines;
+    const Screen first = game.screen();
     ASSERT_TRUE(finishConversation(game, &lines));
-    const auto expected = kAfterBattle.find(encounters);
-    EXPECT_EQ(lines, expected == kAfterBattle.end() ? Lines{} : expected->second)
-        << "after battle " << encounters + 1;
+    const auto found = kAfterBattle.find(encounters);
+    Lines expected = found == kAfterBattle.end() ? Lines{} : found->second;
+    if (party.level == 6 && levelBefore == 5) {
+      ++levelSixRemarks;
+      levelSixScreen = first;
+      expected.insert(expected.begin(), kOverLevelled);
+    }
+    EXPECT_EQ(lines, expected) << "after battle " << encounters + 1;
     ++encounters;
     const Screen s = game.screen();
     ASSERT_EQ(sceneOf(s), Scene::Field) << s.picture();
@@ -171,8 +179,8 @@ class Playthrough : public E2E {
     field = readField(game.screen());
     ASSERT_TRUE(field.valid);
     bool atGoal = false;
-    for (int steps = 0; !atGoal; ++steps) {
-      ASSERT_LT(steps, 3000) << "still walking\n" << game.screen().picture();
+    for (int steps = 0; !atGoal && !(stop && stop(*this)); ++steps) {
+      ASSERT_LT(steps, 5000) << "still walking\n" << game.screen().picture();
       const Step step = route(*this);
       const std::string key = step.dx > 0   ? "Right"
                               : step.dx < 0 ? "Left"
@@ -217,6 +225,9 @@ class Playthrough : public E2E {
     return step;
   };
   Tactics tactics = standardTactics;
+  std::function<bool(const Playthrough &)> stop;  // ends the walk early
+  int levelSixRemarks = 0;
+  Screen levelSixScreen;  // as the remark came up
   FieldView field;
   PartyModel party;
   bool rollsKnown = false;  // from the first battle on, the walker's rolls are the model's
@@ -364,6 +375,34 @@ TEST_F(Playthrough, BossBeatenAtTheTwentiethEncounterEndsBothConversations) {
               onTop ? "outlasted" : "ended with");
   game.type("z");
   ASSERT_TRUE(game.waitForScreen(kOpeningFirstLine));
+  ASSERT_TRUE(game.quitCleanly());
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(Playthrough, ThirtyOneVictoriesReachLevelSixWithItsRemark) {
+  // Every battle fought and won, with the conversations at 10 and 20 on the
+  // way; the level-6 remark comes from inside the battle that is being won.
+  route = [this](const Playthrough &p) {
+    const int x = p.field.x;
+    lastDirection = x >= 60 ? -1 : x <= 0 ? 1 : lastDirection;
+    return Step{lastDirection, 0};
+  };
+  tactics = [](const Playthrough &, const BattleView &view) { return winningMove(view); };
+  stop = [](const Playthrough &p) { return p.party.level >= 6; };
+  walkToTheBoss();
+  if (HasFatalFailure()) {
+    return;
+  }
+  EXPECT_EQ(victories, 31);
+  EXPECT_EQ(levelSixRemarks, 1);
+  std::printf("[ level 6 ] after %d battles; as the remark came up:\n%s", encounters,
+              levelSixScreen.picture().c_str());
+  ASSERT_TRUE(game.waitForRows(1, "\n Level 6\n XP: 0/320"));
   ASSERT_TRUE(game.quitCleanly());
 }
 
