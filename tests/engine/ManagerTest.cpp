@@ -211,8 +211,6 @@ TEST(ManagerDeathTest, GameManagerBringsUpLogGraphicsAndInputOnce) {
       {
         ChildChecks check;
         GameManager *game = GameManager::getInstance();
-        SCREEN *const screen = set_term(nullptr);  // the screen curses runs now
-        set_term(screen);
         WINDOW *const standard = stdscr;
         check.expect(GameManager::getInstance() == game, "one game manager");
         check.expect(game->isStarted(), "game manager started");
@@ -221,7 +219,7 @@ TEST(ManagerDeathTest, GameManagerBringsUpLogGraphicsAndInputOnce) {
         check.expect(game->getFrameTime() == 0, "no frame time before run");
         check.expect(LogManager::getInstance()->isStarted(), "log manager started");
         check.expect(GraphicsManager::getInstance()->isStarted(), "graphics manager started");
-        check.expect(screen != nullptr && !isendwin(), "curses running");
+        check.expect(standard != nullptr && !isendwin(), "curses running");
         check.expect(InputManager::getInstance()->isStarted(), "input manager started");
         // The input modes are set only when graphics was up before input.
         check.expect(is_keypad(stdscr) && is_nodelay(stdscr), "input modes set on the screen");
