@@ -4,23 +4,54 @@
 // none of the engine (no managers, no world, no events, no log), so what the
 // game costs above it is what the engine and the scenes add.
 //
-// Any key but q flips one word on the screen, so the measuring script can
-// time key-to-screen latency; q quits.
+//   wildjog_floor [PICTURE]
+//
+// PICTURE is a text file of up to 24 rows, drawn row by row in bold white
+// each frame (pictures/ holds the game's own screens, so the floor draws just
+// what the game draws); without it, a few lines of its own.
+//
+// Any key but q flips a mark on the screen, so the measuring script can time
+// key-to-screen latency; q quits.
 #include <ncurses.h>
 
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
 constexpr long kFrameNs = 33L * 1000L * 1000L;  // 33 ms: about 30 frames a second
 constexpr int kWhite = 7;                        // colour pair 7: white on black
 
-const char *const kLines[] = {
-    "The floor: two windows, one key a frame, the rest of 33 ms asleep.",
+constexpr int kMaxRows = 24;
+constexpr int kMaxColumns = 200;
+
+// The picture: rows of text, drawn from the top left corner.
+char picture[kMaxRows][kMaxColumns + 1] = {
     "",
-    "Every frame is erased and drawn again with the same picture.",
     "",
-    "Press any key to flip the word below, q to quit.",
+    "   The floor: two windows, one key a frame, the rest of 33 ms asleep.",
+    "",
+    "   Every frame is erased and drawn again with the same picture.",
+    "",
+    "   Press any key to flip the mark below, q to quit.",
+    "",
+    "   [ tick ]",
 };
+int pictureRows = 9;
+
+bool loadPicture(const char *path) {
+  FILE *file = std::fopen(path, "r");
+  if (file == nullptr) {
+    return false;
+  }
+  pictureRows = 0;
+  while (pictureRows < kMaxRows && std::fgets(picture[pictureRows], kMaxColumns + 1, file)) {
+    picture[pictureRows][std::strcspn(picture[pictureRows], "\n")] = '\0';
+    ++pictureRows;
+  }
+  std::fclose(file);
+  return true;
+}
 
 long nowNs() {
   timespec t;
@@ -29,19 +60,24 @@ long nowNs() {
 }
 
 void drawFrame(WINDOW *w, bool flipped) {
-  int row = 2;
-  for (const char *line : kLines) {
-    wattr_on(w, COLOR_PAIR(kWhite), nullptr);
-    mvwaddstr(w, row++, 3, line);
-    wattr_off(w, COLOR_PAIR(kWhite), nullptr);
-  }
   wattr_on(w, COLOR_PAIR(kWhite), nullptr);
-  mvwaddstr(w, row + 1, 3, flipped ? "[ tock ]" : "[ tick ]");
+  for (int row = 0; row < pictureRows; ++row) {
+    if (picture[row][0] != '\0') {
+      mvwaddstr(w, row, 0, picture[row]);
+    }
+  }
+  if (flipped) {
+    mvwaddch(w, getmaxy(w) - 1, getmaxx(w) - 2, '*');
+  }
   wattr_off(w, COLOR_PAIR(kWhite), nullptr);
 }
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  if (argc > 1 && !loadPicture(argv[1])) {
+    std::perror(argv[1]);
+    return 2;
+  }
   initscr();
   WINDOW *buffers[2] = {newwin(0, 0, 0, 0), newwin(0, 0, 0, 0)};
   curs_set(0);
