@@ -2,6 +2,8 @@
 
 #include <ncurses.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
 
@@ -13,6 +15,17 @@ struct TerminalStreams {
 TerminalStreams &terminalStreams() {
   static TerminalStreams streams;
   return streams;
+}
+
+// Printable ASCII only: curses puts each such character in one cell and moves
+// on one column, with nothing expanded (no tabs, no ^X forms, no line breaks).
+bool isPlainText(const std::string &text) {
+  for (const char c : text) {
+    if (c < ' ' || c > '~') {
+      return false;
+    }
+  }
+  return true;
 }
 }  // namespace
 
@@ -106,8 +119,28 @@ int GraphicsManager::drawString(Position pos, std::string str, Justification jus
   } else if (just == RIGHT_JUSTIFIED) {
     start = pos.getX() - length;
   }
-  for (int i = 0; i < length; ++i) {
-    drawCh(Position(start + i, pos.getY()), str[i], colour);
+  if (length == 0) {
+    return 0;
   }
+  if (!isPlainText(str)) {
+    for (int i = 0; i < length; ++i) {
+      drawCh(Position(start + i, pos.getY()), str[i], colour);
+    }
+    return 0;
+  }
+  // Plain text takes one cell a character, so the characters that fall inside
+  // the window form one run on one row: one move and one add place them, with
+  // the same cells, attributes and cursor as a drawCh a character, in a
+  // fraction of the curses calls (the title page draws over a thousand
+  // characters a frame).
+  const int row = pos.getY();
+  const int first = std::max(start, 0);
+  const int end = std::min(start + length, getmaxx(currentBuffer));
+  wattr_on(currentBuffer, COLOR_PAIR(colour), nullptr);
+  if (row >= 0 && row < getmaxy(currentBuffer) && first < end) {
+    wmove(currentBuffer, row, first);
+    waddnstr(currentBuffer, str.data() + (first - start), end - first);
+  }
+  wattr_off(currentBuffer, COLOR_PAIR(colour), nullptr);
   return 0;
 }
