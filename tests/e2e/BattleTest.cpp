@@ -245,6 +245,51 @@ Brant   |      Brant          Corin          Maelis         Tamsin
   ASSERT_TRUE(game.quitCleanly());
 }
 
+TEST_F(Battles, WalkerMayLeaveTheScreenAndComeBack) {
+  // After an escape every roll is known: each step, seen or not, takes one.
+  PartyModel party;
+  Scene after = Scene::Unknown;
+  ASSERT_TRUE(fightChecked(game, [](const BattleView &) { return Choice{kRun, -1}; }, &party,
+                           &after));
+  ASSERT_TRUE(finishConversation(game));
+  FieldView start = readField(game.screen());
+  ASSERT_TRUE(start.valid);
+  int x = start.x;
+  int y = start.y;
+  // Off the left edge, back, off the bottom edge and back, running from
+  // whatever comes on the way.
+  struct Leg {
+    const char *key;
+    int dx, dy, steps;
+  };
+  const Leg legs[] = {{"Left", -1, 0, x + 3}, {"Right", 1, 0, 3},
+                      {"Down", 0, 1, kRows - y + 2}, {"Up", 0, -1, kRows - y + 2}};
+  for (const Leg &leg : legs) {
+    for (int i = 0; i < leg.steps; ++i) {
+      const Screen s = game.step(leg.key);
+      x += leg.dx;
+      y += leg.dy;
+      const bool encounter = encounterRoll();
+      ASSERT_EQ(sceneOf(s) != Scene::Field, encounter)
+          << "step " << leg.key << " to (" << x << "," << y << ")\n" << s.picture();
+      if (encounter) {
+        ASSERT_TRUE(finishConversation(game));  // a conversation comes first at some counts
+        ASSERT_TRUE(fightChecked(game, [](const BattleView &) { return Choice{kRun, -1}; },
+                                 &party, &after));
+        ASSERT_TRUE(finishConversation(game));
+      }
+      const FieldView f = readField(game.screen());
+      ASSERT_TRUE(f.valid) << game.screen().picture();
+      const bool visible = x >= 0 && x < kColumns && y >= 0 && y < kRows;
+      EXPECT_EQ(f.x, visible ? x : -1) << "(" << x << "," << y << ")\n" << game.screen().picture();
+      EXPECT_EQ(f.y, visible ? y : -1);
+    }
+  }
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, start.y);
+  ASSERT_TRUE(game.quitCleanly());
+}
+
 class GameOver : public Battles, public ::testing::WithParamInterface<char> {};
 
 TEST_P(GameOver, PartyWipeShowsTheGameOverScreen) {

@@ -203,6 +203,24 @@ TEST_F(E2E, MouseClicksChangeNothingAndHoldNothingUp) {
   ASSERT_TRUE(game.quitCleanly());
 }
 
+TEST_F(E2E, TerminalWithoutColoursStillShowsTheGameInBold) {
+  game.setGameTerm("vt100");
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
+  game.type("x");
+  ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
+  game.type("zxxxxxxx");
+  ASSERT_TRUE(game.waitForScreen(kNewField));
+  const auto cells = game.cells();
+  // The pennant keeps its place, in the terminal's own colour like the rest.
+  for (const auto &at : {std::pair<int, int>{74, 10}, {0, 20}, {74, 14}, {1, 1}}) {
+    const Cell &c = cells[at.second][at.first];
+    EXPECT_TRUE(c.bold && c.fg == -1) << "(" << at.first << "," << at.second << ") '" << c.ch
+                                      << "' fg " << c.fg << (c.bold ? " bold" : " not bold");
+  }
+  ASSERT_TRUE(game.quitCleanly());
+}
+
 TEST_F(E2E, TerminationSignalGivesTheTerminalBack) {
   ASSERT_TRUE(game.start());
   ASSERT_GT(game.pid(), 0);

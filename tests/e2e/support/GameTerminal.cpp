@@ -382,7 +382,7 @@ std::string GameTerminal::readFile(const std::string &name) const {
   ++runs_;
   // The sanitizers report to stderr, which the test reads back; an error
   // aborts the game so that its exit status shows it too.
-  const std::string env = std::string("TERM=") + paneTerm() +
+  const std::string env = "TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
                           " ASAN_OPTIONS=abort_on_error=1:detect_leaks=0"
                           " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
   const std::string game = "echo $$ > pid; exec env " + env + " " + shellQuoted(WILDJOG_E2E_BINARY) +
@@ -409,7 +409,8 @@ std::string GameTerminal::readFile(const std::string &name) const {
                                          << screen().picture();
   }
   while (elapsedMs(begin) < timeout) {
-    if (alternateScreen()) {
+    // A terminal without an alternate screen is taken over by clearing it.
+    if (alternateScreen() || !screen().contains("stty -g > stty.before")) {
       return ::testing::AssertionSuccess();
     }
     if (exited()) {

@@ -70,6 +70,8 @@ class GameTerminal {
   // Starts the game from the shell and waits until it has taken the terminal
   // over. May be called again once the game has exited.
   ::testing::AssertionResult start();
+  // The terminal type the game is started with; by default the pane's own.
+  void setGameTerm(const std::string &term) { gameTerm_ = term; }
 
   const std::string &dir() const { return dir_; }
   int pid() const { return pid_; }
@@ -144,6 +146,7 @@ class GameTerminal {
   int runs_ = 0;
   int expectedStatus_ = 0;
   int keysSent_ = 0;
+  std::string gameTerm_;
 };
 
 // Fixture for every end-to-end test: `game` is fresh per test, and its run is
