@@ -138,8 +138,8 @@ inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &
   const std::string env =
       "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec " + prefix + " env " +
-                            env + " " + quoted(WILDJOG_E2E_BINARY) + " 2> " +
+  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec env " + env + " " +
+                            prefix + " " + quoted(WILDJOG_E2E_BINARY) + " 2> " +
                             quoted(d + "/stderr");
   const std::string line = "cd " + quoted(workdir) + " && stty -g > " +
                            quoted(d + "/stty.before") + " && sh -c " + quoted(inner) +

@@ -1,0 +1,133 @@
+// A log that cannot be written: a read-only working directory, a full
+// device, a directory in the log's place. The game must play, draw and quit
+// with status 0 all the same.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Launched.h"
+#include "RandomPlay.h"
+
+namespace e2e {
+namespace reliability {
+namespace {
+
+constexpr const char *kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+struct Place {
+  const char *name;
+  // Makes the working directory under the test's directory; returns the
+  // command to put in front of the game, or sets *skip.
+  std::string (*make)(const std::string &workdir, std::string *skip);
+  // What must hold of the directory after the run.
+  void (*check)(const std::string &workdir);
+};
+
+void PrintTo(const Place &place, std::ostream *out) { *out << place.name; }
+
+std::string readOnly(const std::string &workdir, std::string *skip) {
+  ::mkdir(workdir.c_str(), 0555);
+  ::chmod(workdir.c_str(), 0555);
+  if (::geteuid() != 0) {
+    return "";  // the mode alone keeps an ordinary user out
+  }
+  // Root writes through any mode: the game runs as nobody instead, for whom
+  // the directory and everything on the way to it must be readable.
+  const std::string parent = workdir.substr(0, workdir.rfind('/'));
+  ::chmod(parent.c_str(), 0755);
+  int status = -1;
+  shellOutput(std::string(kNobody) + " sh -c " + quoted("touch " + quoted(workdir + "/probe")) +
+                  " 2>/dev/null",
+              &status);
+  if (status == 0) {
+    std::remove((workdir + "/probe").c_str());
+    *skip = "cannot make a directory that the game may not write: nobody wrote into it";
+    return "";
+  }
+  shellOutput(std::string(kNobody) + " test -x " + quoted(WILDJOG_E2E_BINARY), &status);
+  if (status != 0) {
+    *skip = "cannot run the game as nobody (setpriv missing, not permitted, or the binary "
+            "is out of nobody's reach)";
+    return "";
+  }
+  return kNobody;
+}
+
+std::string fullDevice(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  ::symlink("/dev/full", (workdir + "/quillwork.log").c_str());
+  return "";
+}
+
+std::string directoryInTheWay(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  ::mkdir((workdir + "/quillwork.log").c_str(), 0755);
+  return "";
+}
+
+void nothingWritten(const std::string &workdir) {
+  EXPECT_FALSE(exists(workdir + "/quillwork.log")) << "a log appeared in a read-only directory";
+}
+
+void stillTheDevice(const std::string &workdir) {
+  char target[64] = {};
+  ::readlink((workdir + "/quillwork.log").c_str(), target, sizeof target - 1);
+  EXPECT_STREQ(target, "/dev/full");
+}
+
+void stillADirectory(const std::string &workdir) {
+  struct stat st;
+  ASSERT_EQ(::stat((workdir + "/quillwork.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+const Place kPlaces[] = {
+    {"ReadOnlyDirectory", readOnly, nothingWritten},
+    {"LogOnAFullDevice", fullDevice, stillTheDevice},
+    {"DirectoryNamedLikeTheLog", directoryInTheWay, stillADirectory},
+};
+
+class UnwritableLog : public Launched, public ::testing::WithParamInterface<Place> {};
+
+TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
+  const Place place = GetParam();
+  const std::string workdir = game.dir() + "/" + place.name;
+  std::string skip;
+  const std::string prefix = place.make(workdir, &skip);
+  if (!skip.empty()) {
+    GTEST_SKIP() << skip;
+  }
+  ASSERT_TRUE(launch(game, workdir, prefix, &pid));
+  if (!prefix.empty()) {
+    const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    ASSERT_NE(status.find("\nUid:\t65534\t"), std::string::npos) << "not run as nobody";
+  }
+  // It draws and takes keys.
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); },
+                           "the title page"));
+  game.type("x");
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::Instructions); },
+                           "the instructions page"));
+  game.type("x");
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); },
+                           "the title page again"));
+  // And plays on through scenes, each change a log line that goes nowhere.
+  PlayStats stats;
+  const auto begin = Clock::now();
+  ASSERT_TRUE(playRandomly(game, 11, 150, &stats)) << stats.summary();
+  ASSERT_TRUE(game.quitCleanly()) << stats.summary();
+  stats.ms = msSince(begin);
+  std::printf("[ log     ] %s: %s\n", place.name, stats.summary().c_str());
+  place.check(workdir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableLog, ::testing::ValuesIn(kPlaces),
+                         [](const ::testing::TestParamInfo<Place> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace reliability
+}  // namespace e2e
