@@ -1,8 +1,9 @@
 #ifndef OBJECTLISTITERATOR_H
 #define OBJECTLISTITERATOR_H
 
+#include "ObjectList.h"
+
 class Object;
-class ObjectList;
 
 // Walks a list by index. It reads the list's count at every call, so entries
 // appended during a walk are reached by it.
@@ -19,5 +20,17 @@ class ObjectListIterator {
   int index;               // the current entry
   const ObjectList *list;  // the list walked, not owned
 };
+
+// Defined here, where every walk can inline them: broadcasts, the update and
+// the five drawing passes walk the whole world every frame.
+inline void ObjectListIterator::first() { index = 0; }
+
+inline void ObjectListIterator::next() { ++index; }
+
+inline bool ObjectListIterator::isDone() const { return index >= list->count; }
+
+inline Object *ObjectListIterator::currentObject() const {
+  return isDone() ? nullptr : list->objects[index];
+}
 
 #endif
