@@ -42,6 +42,13 @@ void populate(int n) {
   }
 }
 
+void populateBare(int n) {
+  clear();
+  for (int i = 0; i < n; ++i) {
+    new Bare;  // the world owns it from here
+  }
+}
+
 Object *const *looseObjects(int n) {
   static std::vector<Object *> pool;
   WorldManager *world = WorldManager::getInstance();

@@ -20,8 +20,15 @@ class Dot : public Object {
   int steps;  // step events received
 };
 
+// An object that ignores every event and draws nothing: a world of these
+// costs only what the engine itself does per object.
+class Bare : public Object {};
+
 // Deletes every object in the world, then fills it with n Dots.
 void populate(int n);
+
+// Deletes every object in the world, then fills it with n Bare objects.
+void populateBare(int n);
 
 // Deletes every object in the world through the world's own deletion pass.
 void clear();

@@ -54,6 +54,27 @@ void BM_EngineFrameNoKey(benchmark::State &state) {
 }
 BENCHMARK(BM_EngineFrameNoKey)->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN);
 
+// The frame of BM_EngineFrame over objects that ignore every event and draw
+// nothing: what the engine's own walks, snapshots and tests cost per object,
+// apart from what the objects' handlers and curses cost.
+void BM_EngineFrameBare(benchmark::State &state) {
+  GameManager *game = GameManager::getInstance();
+  InputManager *input = InputManager::getInstance();
+  WorldManager *world = WorldManager::getInstance();
+  benchworld::populateBare(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ungetch(kUnusedKey);
+    input->getInput();
+    EventStep step;
+    game->onEvent(&step);
+    world->update();
+    world->draw();
+  }
+  state.SetComplexityN(state.range(0));
+  benchworld::clear();
+}
+BENCHMARK(BM_EngineFrameBare)->Arg(1)->Arg(100)->Arg(1000)->Arg(5000)->Complexity(benchmark::oN);
+
 // The whole frame but the sleep: the one above plus swapBuffers, which has
 // curses compare the frame with the screen and write the difference to the
 // pseudo-terminal. The picture is the same every frame, so nothing is written.

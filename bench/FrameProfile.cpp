@@ -8,7 +8,8 @@
 // says where they went. Only the frames are counted: filling the world and
 // starting curses are outside runFrames. Each frame is GameManager::run's
 // body up to the buffer swap (see EngineBench.cpp), with a key waiting, so
-// both broadcasts run; "shown" adds the swap.
+// both broadcasts run; "shown" adds the swap, "bare" fills the world with
+// objects that ignore events and draw nothing (the engine's own cost).
 #include <ncurses.h>
 
 #include <cstdio>
@@ -53,15 +54,24 @@ __attribute__((noinline)) void runFrames(int count, bool shown) { frames(count, 
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s OBJECTS FRAMES [shown]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s OBJECTS FRAMES [shown] [bare]\n", argv[0]);
     return 2;
   }
   const int objects = std::atoi(argv[1]);
   const int frameCount = std::atoi(argv[2]);
-  const bool shown = argc > 3 && std::strcmp(argv[3], "shown") == 0;
+  bool shown = false;
+  bool bare = false;
+  for (int i = 3; i < argc; ++i) {
+    shown = shown || std::strcmp(argv[i], "shown") == 0;
+    bare = bare || std::strcmp(argv[i], "bare") == 0;
+  }
   benchterm::start();
   GameManager::getInstance();
-  benchworld::populate(objects);
+  if (bare) {
+    benchworld::populateBare(objects);
+  } else {
+    benchworld::populate(objects);
+  }
   warmUp(shown);
   runFrames(frameCount, shown);
   GraphicsManager::getInstance()->shutDown();
