@@ -133,6 +133,13 @@ TEST_F(Battles, ArrowsMoveTheSelectionAndTheTargetWithoutUsingTheTurn) {
     EXPECT_EQ(s.at(48, 6), c.target == 1 ? '|' : ' ') << s.picture();
     EXPECT_EQ(s.at(48, 7), c.target == 1 ? 'V' : ' ') << s.picture();
   }
+  // Upper-case letters and the keys of other scenes do nothing here; the
+  // Down after them shows they were read.
+  game.type("ZXxa ");
+  game.press({"Enter", "Escape"});
+  game.press("Down");
+  ASSERT_TRUE(game.waitForRows(15, commandAndStatus(0, 1, hp, mp)));
+  ASSERT_TRUE(game.waitForRows(0, messageRows("Monsters Appear")));
   ASSERT_TRUE(game.quitCleanly());
 }
 

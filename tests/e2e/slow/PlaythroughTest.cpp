@@ -175,6 +175,11 @@ class Playthrough : public E2E {
   // From a new game to the boss's first screen.
   void walkToTheBoss() {
     ASSERT_TRUE(game.start());
+    if (fromInstructions) {
+      game.type("x");
+      ASSERT_TRUE(game.waitFor([](const Screen &s) { return sceneOf(s) == Scene::Instructions; },
+                               "the instructions page"));
+    }
     ASSERT_TRUE(startNewGame(game));
     field = readField(game.screen());
     ASSERT_TRUE(field.valid);
@@ -215,6 +220,11 @@ class Playthrough : public E2E {
     if (p.field.x < kGoalX) {
       return Step{1, 0};
     }
+    // After 20 battles the boss's defeat brings a second conversation, which
+    // has a test of its own: wait below the goal for one more encounter.
+    if (p.encounters == 20 && p.field.y <= kGoalY + 2) {
+      return Step{0, p.field.y == kGoalY + 1 ? 1 : -1};
+    }
     return Step{0, p.field.y > kGoalY ? -1 : 1};
   }
   int direction() const { return lastDirection; }
@@ -226,6 +236,7 @@ class Playthrough : public E2E {
   };
   Tactics tactics = standardTactics;
   std::function<bool(const Playthrough &)> stop;  // ends the walk early
+  bool fromInstructions = false;  // start the game from the instructions page
   int levelSixRemarks = 0;
   Screen levelSixScreen;  // as the remark came up
   FieldView field;
@@ -240,7 +251,9 @@ class Playthrough : public E2E {
 TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
   const auto begin = std::chrono::steady_clock::now();
   // Fight along the bottom row until the party has the level for the boss,
-  // then head for the goal, running from whatever comes.
+  // then head for the goal, running from whatever comes. The game starts from
+  // the instructions page; the title screen after the ending opens on the title.
+  fromInstructions = true;
   walkToTheBoss();
   if (HasFatalFailure()) {
     return;
