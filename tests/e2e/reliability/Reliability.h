@@ -200,6 +200,53 @@ inline ::testing::AssertionResult wellFormedLog(const std::string &log) {
 
 inline bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
 
+// From the field to the boss battle: up to the goal's row, then right onto
+// the goal, running from every encounter on the way.
+inline ::testing::AssertionResult walkToTheBoss(GameTerminal &game) {
+  constexpr int kGoalX = 74;
+  constexpr int kGoalY = 14;
+  Screen s = game.screen();
+  for (int i = 0; i < 800; ++i) {
+    switch (sceneOf(s)) {
+      case Scene::BossBattle: return ::testing::AssertionSuccess();
+      case Scene::Dialogue: {
+        ::testing::AssertionResult talked = finishConversation(game);
+        if (!talked) {
+          return talked;
+        }
+        s = game.settle(game.screen());
+        break;
+      }
+      case Scene::Battle: {
+        const BattleView view = readBattle(s);
+        if (!view.valid) {
+          s = game.settle(s);
+          break;
+        }
+        Choice run;
+        run.command = kRun;
+        s = choose(game, view, run);
+        break;
+      }
+      case Scene::Field: {
+        const FieldView field = readField(s);
+        if (!field.valid || field.x < 0) {
+          s = game.settle(s);
+          break;
+        }
+        const char *key = field.y > kGoalY   ? "Up"
+                          : field.y < kGoalY ? "Down"
+                          : field.x < kGoalX ? "Right"
+                                             : "Left";
+        s = game.step(key);
+        break;
+      }
+      default: s = game.settle(s); break;
+    }
+  }
+  return ::testing::AssertionFailure() << "the boss battle never came\n" << s.picture();
+}
+
 // From a freshly started game on its title page, the way to each scene. A
 // battle is reached by walking into the first encounter and reading its
 // conversation; the game-over screen by losing that battle on purpose.
@@ -233,6 +280,10 @@ inline ::testing::AssertionResult reach(GameTerminal &game, Scene scene) {
     if (!talked) {
       return talked;
     }
+  }
+  if (scene == Scene::BossBattle) {
+    ::testing::AssertionResult boss = walkToTheBoss(game);
+    return boss ? on(Scene::BossBattle) : boss;
   }
   ::testing::AssertionResult battle = on(Scene::Battle);
   if (!battle || scene == Scene::Battle) {

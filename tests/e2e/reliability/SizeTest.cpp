@@ -106,6 +106,7 @@ TEST_P(SmallTerminal, PlaysWhatFitsThenTheFullSceneWhenEnlarged) {
   ASSERT_TRUE(waitForCorner(game, pictureRows(kNewField), size, "the new field"));
 
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+  pauseMs(5 * 33 * slowdown());  // the frames that repaint for the new size
   ASSERT_TRUE(game.waitForScreen(kNewField)) << "the field at full size after " << sizeLabel(size);
   const Screen field = game.screen();
   ASSERT_TRUE(holds(game, field));
