@@ -379,7 +379,6 @@ std::string GameTerminal::readFile(const std::string &name) const {
     std::remove((dir_ + "/" + f).c_str());
   }
   pid_ = -1;
-  ++runs_;
   // The sanitizers report to stderr, which the test reads back; an error
   // aborts the game so that its exit status shows it too.
   const std::string env = "TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
@@ -645,7 +644,6 @@ std::vector<std::string> GameTerminal::logLines() const {
   if (!gone) {
     return gone;
   }
-  ::testing::AssertionResult result = ::testing::AssertionSuccess();
   std::ostringstream problems;
   if (exitStatus() != 0) {
     problems << "exit status " << exitStatus() << "\n";
@@ -665,7 +663,7 @@ std::vector<std::string> GameTerminal::logLines() const {
   if (!problems.str().empty()) {
     return ::testing::AssertionFailure() << "after 'q':\n" << problems.str();
   }
-  return result;
+  return ::testing::AssertionSuccess();
 }
 
 void GameTerminal::killGame() {

@@ -143,7 +143,6 @@ class GameTerminal {
   std::string paneTty_;
   int ttyFd_ = -1;
   int pid_ = -1;
-  int runs_ = 0;
   int expectedStatus_ = 0;
   int keysSent_ = 0;
   std::string gameTerm_;
