@@ -303,9 +303,11 @@ Brant   |      Brant          Corin          Maelis         Tamsin
   ASSERT_TRUE(game.waitFor([](const Screen &t) { return sceneOf(t) == Scene::TitlePage; },
                            "the title page after the ending"));
 
-  // And the game can be played again from the start.
+  // And the game can be played again, from the starting values.
   game.type("z");
   ASSERT_TRUE(game.waitForScreen(kOpeningFirstLine));
+  game.type("xxxxxxx");
+  ASSERT_TRUE(game.waitForScreen(kNewField));
   ASSERT_TRUE(game.quitCleanly());
 
   const double seconds =
