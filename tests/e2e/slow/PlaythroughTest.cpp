@@ -121,6 +121,13 @@ class Playthrough : public E2E {
     // a party that has just reached level 6.
     Lines lines;
     const Screen first = game.screen();
+    if (party.level == 6 && levelBefore == 5) {
+      // The remark keeps the field hidden, and the walker where it is
+      // (checked once the remark is over).
+      for (const char *key : {"Left", "Up", "Right", "Right", "Down"}) {
+        game.step(key);
+      }
+    }
     ASSERT_TRUE(finishConversation(game, &lines));
     const auto found = kAfterBattle.find(encounters);
     Lines expected = found == kAfterBattle.end() ? Lines{} : found->second;
