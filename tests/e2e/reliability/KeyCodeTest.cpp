@@ -120,6 +120,25 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, OtherKeys,
                            return label;
                          });
 
+// Ctrl-S and Ctrl-Q stop and restart the terminal's output; the game goes on
+// meanwhile and shows where it got to.
+TEST_F(E2E, FlowControlKeysOnlyPauseThePicture) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  game.press("C-s");
+  game.type("xxx");
+  const auto begin = Clock::now();
+  while (game.pendingInput() > 0 && msSince(begin) < 3000 * slowdown()) {
+    pauseMs(10);
+  }
+  pauseMs(100 * slowdown());
+  ASSERT_TRUE(game.running());
+  game.press("C-q");
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::Instructions); },
+                           "the instructions page after three flips"));
+  ASSERT_TRUE(game.quitCleanly());
+}
+
 }  // namespace
 }  // namespace reliability
 }  // namespace e2e

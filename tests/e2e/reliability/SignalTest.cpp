@@ -19,13 +19,17 @@ struct Ending {
   const char *name;
   const char *typed;  // a key typed in the pane, or nullptr to send `signal` with kill
   int signal;
+  int times;          // how often, all at once
 };
 
 const Ending kEndings[] = {
-    {"CtrlC", "C-c", SIGINT},
-    {"CtrlBackslash", "C-\\", SIGQUIT},
-    {"KillTerm", nullptr, SIGTERM},
-    {"KillHup", nullptr, SIGHUP},
+    {"CtrlC", "C-c", SIGINT, 1},
+    // More arrive while the game is shutting down. Sent by kill: typed, the
+    // ones after the game's end would reach the shell and cut its record short.
+    {"SigintRepeated", nullptr, SIGINT, 6},
+    {"CtrlBackslash", "C-\\", SIGQUIT, 1},
+    {"KillTerm", nullptr, SIGTERM, 1},
+    {"KillHup", nullptr, SIGHUP, 1},
 };
 
 void PrintTo(const Ending &ending, std::ostream *out) { *out << ending.name; }
@@ -65,9 +69,14 @@ TEST_P(Signals, EndTheGameAndGiveTheTerminalBack) {
   ASSERT_TRUE(game.start());
   ASSERT_TRUE(reach(game, scene));
   if (ending.typed != nullptr) {
-    game.press(ending.typed);
+    for (int i = 0; i < ending.times; ++i) {
+      game.press(ending.typed);
+    }
   } else {
     ASSERT_EQ(::kill(game.pid(), ending.signal), 0);
+    for (int i = 1; i < ending.times; ++i) {
+      ::kill(game.pid(), ending.signal);  // fails once the game is gone
+    }
   }
   ASSERT_TRUE(game.waitForExit());
   // It dies of the signal once the shut-down is done, so the shell sees why.
@@ -136,6 +145,39 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, Suspend, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene> &info) {
                            return sceneLabel(info.param);
                          });
+
+// Suspended, the terminal resized, then fg: the game comes back at the new size.
+TEST_F(E2E, ResizedWhileSuspendedComesBackAtTheNewSize) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::Instructions));
+  const Screen before = game.settle(game.screen());
+  game.press("C-z");
+  ASSERT_TRUE(game.waitForExit());
+  ASSERT_TRUE(resizeTerminal(game, 50, 15));
+  std::remove((game.dir() + "/rc").c_str());
+  game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
+  game.press("Enter");
+  auto corner = [&](const Screen &s) {
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        const bool inside = x < 50 && y < 15;
+        if (inside && x == 49 && y == 14) {
+          continue;  // a terminal's last cell, which curses may leave alone
+        }
+        if (s.at(x, y) != (inside ? before.at(x, y) : ' ')) {
+          return false;
+        }
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(game.waitFor(corner, "the instructions cut to 50x15"));
+  ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+  pauseMs(5 * 33 * slowdown());
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == before; }, "the whole page"))
+      << before.picture();
+  ASSERT_TRUE(game.quitCleanly());
+}
 
 // The terminal closed under the game (its window shut, the connection lost):
 // the kernel hangs the terminal up. The game must end, not spin on a terminal
