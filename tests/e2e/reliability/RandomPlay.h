@@ -69,7 +69,7 @@ class RandomKeys {
       case Scene::Battle:
         weights = {{"z", 8}, {"Left", 1}, {"Right", 1}, {"Down", 0.3}, {"Up", 0.15}, {"x", 0.5}};
         break;
-      case Scene::BossBattle: weights = {{"z", 9}, {"Down", 0.5}, {"Up", 0.3}}; break;
+      case Scene::BossBattle: weights = {{"z", 9}, {"Down", 0.8}, {"Up", 0.2}}; break;
       case Scene::GameOver: weights = {{"x", 6}, {"z", 2}}; break;
       case Scene::Unknown: weights = {{"x", 3}, {"z", 3}, {"Right", 1}}; break;
     }
@@ -150,8 +150,9 @@ class RandomKeys {
 inline ::testing::AssertionResult playRandomly(GameTerminal &game, unsigned seed, long count,
                                                PlayStats *stats) {
   RandomKeys keys(seed);
-  Scene shown = sceneOf(game.screen());
-  Scene lastKnown = shown;
+  Scene lastKnown = sceneOf(game.screen());
+  stats->battles += lastKnown == Scene::Battle;  // a run may begin in the thick of it
+  stats->bossBattles += lastKnown == Scene::BossBattle;
   std::string lastKey;
   for (long i = 0; i < count; ++i) {
     const Key key = keys.next(lastKnown);

@@ -35,6 +35,26 @@ TEST_P(Soak, RandomKeysNeverCrashAndQStillQuits) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(0, 1, 2));
 
+// The field walk seldom finds the goal by chance: this run goes to the boss
+// battle first, then mashes keys there, where a party of level 1 soon falls
+// (the boss battle's own way to the game-over screen and the party's end).
+TEST_F(E2E, RandomKeysInTheBossBattle) {
+  const long keys = fromEnvironment("WILDJOG_SOAK_KEYS", 300);
+  const unsigned seed = static_cast<unsigned>(fromEnvironment("WILDJOG_SOAK_SEED", 1) + 50);
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::BossBattle));
+  PlayStats stats;
+  const auto begin = Clock::now();
+  ASSERT_TRUE(playRandomly(game, seed, keys, &stats)) << stats.summary();
+  const Screen last = game.screen();
+  ASSERT_TRUE(game.quitCleanly()) << stats.summary();
+  stats.ms = msSince(begin);
+  ASSERT_TRUE(wellFormedLog(game.log()));
+  std::printf("[ soak    ] boss battle, seed %u: %s\n", seed, stats.summary().c_str());
+  EXPECT_GE(stats.gameOvers, 1) << "the boss never won: " << stats.summary() << "\n"
+                                 << last.picture();
+}
+
 }  // namespace
 }  // namespace reliability
 }  // namespace e2e
