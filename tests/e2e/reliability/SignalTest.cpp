@@ -200,6 +200,27 @@ TEST_P(Hangup, ClosedTerminalEndsTheGameWithItsLog) {
   EXPECT_EQ(game.stderrText(), "");
 }
 
+// Closed while suspended: the kernel wakes the stopped game with SIGHUP and
+// SIGCONT, and it must end as above rather than hang on in the background.
+TEST_F(E2E, ClosedTerminalEndsASuspendedGame) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::Dialogue));
+  const int pid = game.pid();
+  game.press("C-z");
+  ASSERT_TRUE(game.waitForExit());
+  int status = -1;
+  paneTmux(game, "respawn-pane -k", &status);
+  ASSERT_EQ(status, 0) << "tmux could not close the terminal";
+  const auto begin = Clock::now();
+  while (!processGone(pid) && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(10);
+  }
+  ASSERT_TRUE(processGone(pid)) << "the suspended game outlived its terminal";
+  EXPECT_TRUE(endsLikeAGame(game.logLines(), game.log()));
+  EXPECT_EQ(game.stderrText(), "");
+  game.expectExitStatus(128 + SIGTSTP);  // what the shell recorded at Ctrl-Z
+}
+
 INSTANTIATE_TEST_SUITE_P(Scenes, Hangup,
                          ::testing::Values(Scene::TitlePage, Scene::Field, Scene::Battle),
                          [](const ::testing::TestParamInfo<Scene> &info) {
