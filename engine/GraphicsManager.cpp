@@ -17,15 +17,54 @@ TerminalStreams &terminalStreams() {
   return streams;
 }
 
-// Printable ASCII only: curses puts each such character in one cell and moves
-// on one column, with nothing expanded (no tabs, no ^X forms, no line breaks).
+// Printable ASCII: curses puts such a character in one cell and moves on one
+// column, with nothing expanded (no tabs, no ^X forms, no line breaks).
+bool isPlainChar(char c) { return c >= ' ' && c <= '~'; }
+
 bool isPlainText(const std::string &text) {
   for (const char c : text) {
-    if (c < ' ' || c > '~') {
+    if (!isPlainChar(c)) {
       return false;
     }
   }
   return true;
+}
+
+constexpr int kRunCells = 128;  // cells handed to curses at a time
+
+// Puts count plain characters in row, from column on, all inside the window,
+// leaving the window as a waddch per character would: the same cells, and the
+// cursor one column past the last (or wrapped, from the last column). With the
+// default background waddch stores each character in the window's current
+// attributes and colour; the cells are stored that way directly, and only a
+// character in the last column, where waddch wraps, goes through waddch. This
+// spares curses' general path per character (several times the cost): the
+// title page draws over a thousand characters a frame, the battle screen over
+// four hundred with one drawCh each.
+void putPlainRun(WINDOW *window, int row, int column, const char *text, int count) {
+  if (getbkgd(window) != ' ') {
+    wmove(window, row, column);
+    waddnstr(window, text, count);
+    return;
+  }
+  const bool toLastColumn = column + count == getmaxx(window);
+  const int stored = toLastColumn ? count - 1 : count;
+  const chtype attributes = static_cast<chtype>(getattrs(window));
+  chtype cells[kRunCells];
+  for (int done = 0; done < stored;) {
+    const int run = std::min(kRunCells, stored - done);
+    for (int i = 0; i < run; ++i) {
+      cells[i] = static_cast<unsigned char>(text[done + i]) | attributes;
+    }
+    mvwaddchnstr(window, row, column + done, cells, run);
+    done += run;
+  }
+  if (toLastColumn) {
+    wmove(window, row, column + stored);
+    waddch(window, static_cast<unsigned char>(text[stored]));
+  } else {
+    wmove(window, row, column + count);
+  }
 }
 }  // namespace
 
@@ -51,6 +90,7 @@ int GraphicsManager::startUp() {
     initscr();  // on a terminal curses cannot use, it says why and exits
   }
   // Two full-screen windows: one is drawn into while the other is on show.
+  // Windows that span the terminal follow its size when curses sees a resize.
   buffer1 = newwin(0, 0, 0, 0);
   buffer2 = newwin(0, 0, 0, 0);
   currentBuffer = buffer1;
@@ -85,26 +125,17 @@ WINDOW *GraphicsManager::getCurrentBuffer() const { return currentBuffer; }
 void GraphicsManager::swapBuffers() {
   wrefresh(currentBuffer);
   currentBuffer = currentBuffer == buffer1 ? buffer2 : buffer1;
-  followTerminalSize();
   werase(currentBuffer);
-}
-
-void GraphicsManager::followTerminalSize() {
-  // Curses resizes only the standard screen when the terminal changes size;
-  // the windows made by newwin keep theirs unless told.
-  const int rows = getVertical();
-  const int columns = getHorizontal();
-  if (rows <= 0 || columns <= 0 || (getmaxy(buffer1) == rows && getmaxx(buffer1) == columns)) {
-    return;
-  }
-  wresize(buffer1, rows, columns);
-  wresize(buffer2, rows, columns);
-  clearok(currentBuffer, TRUE);
 }
 
 void GraphicsManager::drawCh(Position pos, char ch, int colour) const {
   wattr_on(currentBuffer, COLOR_PAIR(colour), nullptr);
-  if (wmove(currentBuffer, pos.getY(), pos.getX()) != ERR) {
+  const int x = pos.getX();
+  const int y = pos.getY();
+  if (isPlainChar(ch) && x >= 0 && x < getmaxx(currentBuffer) && y >= 0 &&
+      y < getmaxy(currentBuffer)) {
+    putPlainRun(currentBuffer, y, x, &ch, 1);
+  } else if (wmove(currentBuffer, y, x) != ERR) {
     waddch(currentBuffer, static_cast<unsigned char>(ch));
   }
   wattr_off(currentBuffer, COLOR_PAIR(colour), nullptr);
@@ -129,17 +160,14 @@ int GraphicsManager::drawString(Position pos, std::string str, Justification jus
     return 0;
   }
   // Plain text takes one cell a character, so the characters that fall inside
-  // the window form one run on one row: one move and one add place them, with
-  // the same cells, attributes and cursor as a drawCh a character, in a
-  // fraction of the curses calls (the title page draws over a thousand
-  // characters a frame).
+  // the window form one run on one row, placed at once with the same result
+  // as a drawCh a character.
   const int row = pos.getY();
   const int first = std::max(start, 0);
   const int end = std::min(start + length, getmaxx(currentBuffer));
   wattr_on(currentBuffer, COLOR_PAIR(colour), nullptr);
   if (row >= 0 && row < getmaxy(currentBuffer) && first < end) {
-    wmove(currentBuffer, row, first);
-    waddnstr(currentBuffer, str.data() + (first - start), end - first);
+    putPlainRun(currentBuffer, row, first, str.data() + (first - start), end - first);
   }
   wattr_off(currentBuffer, COLOR_PAIR(colour), nullptr);
   return 0;

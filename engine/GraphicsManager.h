@@ -49,7 +49,6 @@ class GraphicsManager : public Manager {
 
  private:
   GraphicsManager();
-  void followTerminalSize();  // resizes both windows when the terminal changed size
 
   WINDOW *buffer1;        // first full-screen window
   WINDOW *buffer2;        // second full-screen window
