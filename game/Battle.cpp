@@ -68,29 +68,6 @@ void dashes(Position origin, int y, int count) {
   }
 }
 
-void drawCommandBox(Position origin, const Player *party, int member, int selection) {
-  dashes(origin, 15, kDashes);
-  dashes(origin, 17, 8);
-  cell(origin, 8, 16, '|');
-  text(origin, 0, 16, party->getName(member));
-  text(origin, 0, 18, "    Attack");
-  text(origin, 0, 19, "    " + party->getSpell(member));
-  text(origin, 0, 20, "    Run");
-  text(origin, 0, 18 + selection, " ->");
-  dashes(origin, 23, kDashes);
-}
-
-void drawPartyStatus(Position origin, const Player *party) {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    const int x = 15 + 15 * i;
-    text(origin, x, 16, party->getName(i));
-    text(origin, x, 17,
-         "HP: " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMaxHP(i)));
-    text(origin, x, 18,
-         "MP: " + std::to_string(party->getMP(i)) + "/" + std::to_string(party->getMaxMP(i)));
-  }
-}
-
 }  // namespace
 
 Battle::Battle(Player *party)
@@ -318,9 +295,7 @@ bool Battle::monsterAlive(int monster) const { return monsterHP[monster] > 0; }
 
 void Battle::draw() {
   const Position origin = getPosition();
-  dashes(origin, 0, kDashes);
-  text(origin, 0, 1, message);
-  dashes(origin, 2, kDashes);
+  drawMessageLine(origin, message);
   for (int k = 0; k < kMonsterCount; ++k) {
     if (!monsterAlive(k)) {
       continue;  // the dead leave their cells empty
@@ -338,6 +313,35 @@ void Battle::draw() {
     drawCommandBox(origin, player, turn, selection);
   }
   drawPartyStatus(origin, player);
+}
+
+void Battle::drawMessageLine(Position origin, const std::string &message) {
+  dashes(origin, 0, kDashes);
+  text(origin, 0, 1, message);
+  dashes(origin, 2, kDashes);
+}
+
+void Battle::drawCommandBox(Position origin, const Player *party, int member, int selection) {
+  dashes(origin, 15, kDashes);
+  dashes(origin, 17, 8);
+  cell(origin, 8, 16, '|');
+  text(origin, 0, 16, party->getName(member));
+  text(origin, 0, 18, "    Attack");
+  text(origin, 0, 19, "    " + party->getSpell(member));
+  text(origin, 0, 20, "    Run");
+  text(origin, 0, 18 + selection, " ->");
+  dashes(origin, 23, kDashes);
+}
+
+void Battle::drawPartyStatus(Position origin, const Player *party) {
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    const int x = 15 + 15 * i;
+    text(origin, x, 16, party->getName(i));
+    text(origin, x, 17,
+         "HP: " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMaxHP(i)));
+    text(origin, x, 18,
+         "MP: " + std::to_string(party->getMP(i)) + "/" + std::to_string(party->getMaxMP(i)));
+  }
 }
 
 std::string Battle::getMessage() const { return message; }

@@ -23,6 +23,11 @@ class Battle : public Object {
   void attack();
   void nextTurn();
 
+  // Pieces of the battle screen that the boss battle draws too, relative to origin.
+  static void drawMessageLine(Position origin, const std::string &message);
+  static void drawCommandBox(Position origin, const Player *party, int member, int selection);
+  static void drawPartyStatus(Position origin, const Player *party);
+
   // the state of the fight, for the screen's tests and the rules' tests
   std::string getMessage() const;
   int getMonsterHP(int monster) const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Battle.h"
 #include "Dialogue.h"
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
@@ -30,7 +31,6 @@ constexpr int kRowAttack = 0;
 constexpr int kRowSpell = 1;
 constexpr int kRowRun = 2;
 constexpr int kColour = 7;
-constexpr int kDashes = 100;
 constexpr int kPictureColumn = 30;
 
 // Drawn as written, blanks included; one row of the picture per line:
@@ -61,44 +61,10 @@ void text(Position origin, int x, int y, const std::string &s) {
                                              LEFT_JUSTIFIED, kColour);
 }
 
-void cell(Position origin, int x, int y, char c) {
-  GraphicsManager::getInstance()->drawCh(Position(origin.getX() + x, origin.getY() + y), c,
-                                         kColour);
-}
-
-void dashes(Position origin, int y, int count) {
-  for (int x = 0; x < count; ++x) {
-    cell(origin, x, y, '-');
-  }
-}
-
 template <int Rows>
 void drawPicture(Position origin, int top, const char *const (&rows)[Rows]) {
   for (int i = 0; i < Rows; ++i) {
     text(origin, kPictureColumn, top + i, rows[i]);
-  }
-}
-
-void drawCommandBox(Position origin, const Player *party, int member, int selection) {
-  dashes(origin, 15, kDashes);
-  dashes(origin, 17, 8);
-  cell(origin, 8, 16, '|');
-  text(origin, 0, 16, party->getName(member));
-  text(origin, 0, 18, "    Attack");
-  text(origin, 0, 19, "    " + party->getSpell(member));
-  text(origin, 0, 20, "    Run");
-  text(origin, 0, 18 + selection, " ->");
-  dashes(origin, 23, kDashes);
-}
-
-void drawPartyStatus(Position origin, const Player *party) {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    const int x = 15 + 15 * i;
-    text(origin, x, 16, party->getName(i));
-    text(origin, x, 17,
-         "HP: " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMaxHP(i)));
-    text(origin, x, 18,
-         "MP: " + std::to_string(party->getMP(i)) + "/" + std::to_string(party->getMaxMP(i)));
   }
 }
 
@@ -288,19 +254,18 @@ bool BossBattle::partyAlive() const {
 }
 
 void BossBattle::draw() {
+  // The same frame, command box and status as every battle, around another picture.
   const Position origin = getPosition();
-  dashes(origin, 0, kDashes);
-  text(origin, 0, 1, message);
-  dashes(origin, 2, kDashes);
+  Battle::drawMessageLine(origin, message);
   if (monsterHP[0] > kPhaseHP) {
     drawPicture(origin, kPartialTop, kPartialForm);
   } else if (monsterHP[0] > 0) {
     drawPicture(origin, kFullTop, kFullForm);
   }
   if (turn <= kLastMember) {
-    drawCommandBox(origin, player, turn, selection);
+    Battle::drawCommandBox(origin, player, turn, selection);
   }
-  drawPartyStatus(origin, player);
+  Battle::drawPartyStatus(origin, player);
 }
 
 std::string BossBattle::getMessage() const { return message; }
