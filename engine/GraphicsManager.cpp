@@ -38,9 +38,9 @@ constexpr int kRunCells = 128;  // cells handed to curses at a time
 // default background waddch stores each character in the window's current
 // attributes and colour; the cells are stored that way directly, and only a
 // character in the last column, where waddch wraps, goes through waddch. This
-// spares curses' general path per character (several times the cost): the
-// title page draws over a thousand characters a frame, the battle screen over
-// four hundred with one drawCh each.
+// spares curses' general path per character, about a hundred instructions: the
+// title page draws over a thousand characters a frame. A single character
+// costs more this way than through waddch, so drawCh keeps waddch.
 void putPlainRun(WINDOW *window, int row, int column, const char *text, int count) {
   if (getbkgd(window) != ' ') {
     wmove(window, row, column);
@@ -130,12 +130,7 @@ void GraphicsManager::swapBuffers() {
 
 void GraphicsManager::drawCh(Position pos, char ch, int colour) const {
   wattr_on(currentBuffer, COLOR_PAIR(colour), nullptr);
-  const int x = pos.getX();
-  const int y = pos.getY();
-  if (isPlainChar(ch) && x >= 0 && x < getmaxx(currentBuffer) && y >= 0 &&
-      y < getmaxy(currentBuffer)) {
-    putPlainRun(currentBuffer, y, x, &ch, 1);
-  } else if (wmove(currentBuffer, y, x) != ERR) {
+  if (wmove(currentBuffer, pos.getY(), pos.getX()) != ERR) {
     waddch(currentBuffer, static_cast<unsigned char>(ch));
   }
   wattr_off(currentBuffer, COLOR_PAIR(colour), nullptr);
