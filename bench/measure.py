@@ -554,6 +554,9 @@ def run_suite(specs, runs, start_runs, json_path, seed):
                 results[spec["name"]].append(measure_once(tmux, spec, workdir, rng, log))
                 starts[spec["name"]].append((results[spec["name"]][-1]["start_first_byte_ms"],
                                              results[spec["name"]][-1]["start_first_frame_ms"]))
+            if json_path:  # what is done so far, should a later run fail
+                with open(json_path + ".partial", "w") as f:
+                    json.dump(results, f)
         for _ in range(start_runs):
             for spec in specs:
                 starts[spec["name"]].append(measure_start(tmux, spec, workdir))
