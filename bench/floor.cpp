@@ -20,7 +20,7 @@
 
 namespace {
 constexpr long kFrameNs = 33L * 1000L * 1000L;  // 33 ms: about 30 frames a second
-constexpr int kWhite = 7;                        // colour pair 7: white on black
+constexpr int kWhite = 7;                       // colour pair 7: white on black
 
 constexpr int kMaxRows = 24;
 constexpr int kMaxColumns = 200;
