@@ -443,18 +443,18 @@ def parse_watch(text):
     return rows, None
 
 
-def measure_once(tmux, spec, workdir, rng, log):
-    program = Program(tmux, spec["command"], workdir)
+def measure_once(tmux, entry, workdir, rng, log):
+    program = Program(tmux, entry["command"], workdir)
     run = {"start_first_byte_ms": program.first_byte, "start_first_frame_ms": program.first_frame,
            "states": {}}
     try:
-        for state in spec["states"]:
+        for state in entry["states"]:
             name = state["name"]
-            log("  %s: %s" % (spec["name"], name))
+            log("  %s: %s" % (entry["name"], name))
             program.steps(state.get("keys", ""))
             time.sleep(SETTLE_SECONDS)
             if not program.alive():
-                raise RuntimeError("%s ended before state %s" % (spec["name"], name))
+                raise RuntimeError("%s ended before state %s" % (entry["name"], name))
             figures = {"screen": program.text().split("\n")}
             figures.update(program.idle(IDLE_SECONDS))
             figures.update(program.syscalls(IDLE_SECONDS, workdir))
@@ -469,8 +469,8 @@ def measure_once(tmux, spec, workdir, rng, log):
     return run
 
 
-def measure_start(tmux, spec, workdir):
-    program = Program(tmux, spec["command"], workdir)
+def measure_start(tmux, entry, workdir):
+    program = Program(tmux, entry["command"], workdir)
     time.sleep(0.3)
     program.stop()
     return program.first_byte, program.first_frame
@@ -481,12 +481,12 @@ def median_of(values):
     return statistics.median(values) if values else None
 
 
-def summarise(spec, runs, starts):
-    summary = {"name": spec["name"], "command": spec["command"], "runs": len(runs), "states": {}}
+def summarise(entry, runs, starts):
+    summary = {"name": entry["name"], "command": entry["command"], "runs": len(runs), "states": {}}
     summary["start_first_frame_ms"] = median_of([s[1] for s in starts])
     summary["start_first_byte_ms"] = median_of([s[0] for s in starts])
     summary["start_samples_ms"] = [[a, b] for a, b in starts]
-    for state in spec["states"]:
+    for state in entry["states"]:
         name = state["name"]
         per_run = [r["states"][name] for r in runs if name in r["states"]]
         if not per_run:
@@ -518,7 +518,7 @@ def fmt(value, digits=1):
 
 
 def table(summaries):
-    head = ("| program | state | CPU % of a core | wake-ups/s | sleeps/s (frames/s) | "
+    head = ("| program | state | CPU % of a core | wake-ups/s | sleep calls/s (strace) | "
             "bytes/s | latency median ms | latency worst ms | peak RSS KiB | start ms |")
     lines = [head, "|" + "---|" * 10]
     for s in summaries:
@@ -534,7 +534,7 @@ def table(summaries):
     return "\n".join(lines)
 
 
-def run_suite(specs, runs, start_runs, json_path, seed):
+def run_suite(entries, runs, start_runs, json_path, seed):
     for tool in ("tmux", "strace"):
         if shutil.which(tool) is None:
             sys.exit("measure.py needs %s" % tool)
@@ -545,24 +545,24 @@ def run_suite(specs, runs, start_runs, json_path, seed):
         print(text, file=sys.stderr, flush=True)
 
     tmux = Tmux(workdir)
-    results = {s["name"]: [] for s in specs}
-    starts = {s["name"]: [] for s in specs}
+    results = {s["name"]: [] for s in entries}
+    starts = {s["name"]: [] for s in entries}
     try:
         for run in range(runs):
             log("run %d of %d" % (run + 1, runs))
-            for spec in specs:
-                results[spec["name"]].append(measure_once(tmux, spec, workdir, rng, log))
-                starts[spec["name"]].append((results[spec["name"]][-1]["start_first_byte_ms"],
-                                             results[spec["name"]][-1]["start_first_frame_ms"]))
+            for entry in entries:
+                results[entry["name"]].append(measure_once(tmux, entry, workdir, rng, log))
+                starts[entry["name"]].append((results[entry["name"]][-1]["start_first_byte_ms"],
+                                             results[entry["name"]][-1]["start_first_frame_ms"]))
             if json_path:  # what is done so far, should a later run fail
                 with open(json_path + ".partial", "w") as f:
                     json.dump(results, f)
         for _ in range(start_runs):
-            for spec in specs:
-                starts[spec["name"]].append(measure_start(tmux, spec, workdir))
+            for entry in entries:
+                starts[entry["name"]].append(measure_start(tmux, entry, workdir))
     finally:
         tmux.close()
-    summaries = [summarise(s, results[s["name"]], starts[s["name"]]) for s in specs]
+    summaries = [summarise(s, results[s["name"]], starts[s["name"]]) for s in entries]
     report = {
         "date": time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()),
         "cores": os.cpu_count(),
@@ -636,27 +636,27 @@ def main():
     args = parser.parse_args(rest)
     if args.suite:
         with open(args.suite) as f:
-            specs = json.load(f)["programs"]
+            entries = json.load(f)["programs"]
         here = os.path.dirname(os.path.abspath(__file__))
         for variant in args.variant:
             base, name, build = variant.split("=", 2)
-            copy = json.loads(json.dumps([s for s in specs if s["name"] == base][0]))
+            copy = json.loads(json.dumps([s for s in entries if s["name"] == base][0]))
             copy["name"] = name
             copy["build"] = build
-            specs.insert(specs.index([s for s in specs if s["name"] == base][0]) + 1, copy)
-        for spec in specs:
-            build = os.path.abspath(spec.get("build", args.build))
-            spec["command"] = [a.replace("{build}", build).replace("{bench}", here)
-                               for a in spec["command"]]
+            entries.insert(entries.index([s for s in entries if s["name"] == base][0]) + 1, copy)
+        for entry in entries:
+            build = os.path.abspath(entry.get("build", args.build))
+            entry["command"] = [a.replace("{build}", build).replace("{bench}", here)
+                               for a in entry["command"]]
         if args.only:
             wanted = args.only.split(",")
-            specs = [s for s in specs if s["name"] in wanted]
+            entries = [s for s in entries if s["name"] in wanted]
     else:
         if not command:
             parser.error("give a suite, or a program after --")
-        specs = [{"name": args.name or os.path.basename(command[0]), "command": command,
+        entries = [{"name": args.name or os.path.basename(command[0]), "command": command,
                   "states": states or [{"name": "start"}]}]
-    run_suite(specs, args.runs, args.start_runs, args.json, args.seed)
+    run_suite(entries, args.runs, args.start_runs, args.json, args.seed)
 
 
 if __name__ == "__main__":
