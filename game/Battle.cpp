@@ -62,11 +62,9 @@ void cell(Position origin, int x, int y, char c) {
                                          kColour);
 }
 
-void dashes(Position origin, int y, int count) {
-  for (int x = 0; x < count; ++x) {
-    cell(origin, x, y, '-');
-  }
-}
+// One string rather than a character at a time: the same cells, and a
+// fraction of the drawing cost of the busiest screen.
+void dashes(Position origin, int y, int count) { text(origin, 0, y, std::string(count, '-')); }
 
 }  // namespace
 
