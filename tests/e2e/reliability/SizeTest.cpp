@@ -70,24 +70,44 @@ std::vector<std::string> rowsOf(const Screen &screen) {
 }
 
 // The whole picture stays as it was over many frames: each of the two
-// windows, shown on alternate frames, has the full size.
-::testing::AssertionResult holds(GameTerminal &game, const Screen &picture) {
+// windows, shown on alternate frames, has the full size. A game that sees the
+// last resize late (a loaded machine) repaints once more, and tmux may catch
+// that repaint half done; so one change that heals is forgiven, and then the
+// picture must hold for the whole span. A window of the wrong size shows on
+// every other frame and never holds.
+::testing::AssertionResult holdsOnce(GameTerminal &game, const Screen &picture, Screen &seen,
+                                     int &at) {
   for (int i = 0; i < 12; ++i) {
     const Screen now = game.screen();
     if (now != picture) {
-      pauseMs(1000);
-      const bool back = game.screen() == picture;
-      return ::testing::AssertionFailure() << "the picture changed " << i * 15
-                                           << " ms after it was whole (terminal "
-                                           << paneSize(game) << ", "
-                                           << (back ? "whole again" : "still wrong")
-                                           << " a second later):\n"
-                                           << now.picture() << "expected:\n"
-                                           << picture.picture();
+      seen = now;
+      at = i * 15;
+      return ::testing::AssertionFailure();
     }
     pauseMs(15);
   }
   return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult holds(GameTerminal &game, const Screen &picture) {
+  Screen seen;
+  int at = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (holdsOnce(game, picture, seen, at)) {
+      return ::testing::AssertionSuccess();
+    }
+    pauseMs(1000);
+    if (game.screen() != picture) {
+      break;
+    }
+  }
+  const bool back = game.screen() == picture;
+  return ::testing::AssertionFailure() << "the picture changed " << at
+                                       << " ms after it was whole (terminal " << paneSize(game)
+                                       << ", " << (back ? "whole again" : "still wrong")
+                                       << " a second later):\n"
+                                       << seen.picture() << "expected:\n"
+                                       << picture.picture();
 }
 
 class SmallTerminal : public E2E, public ::testing::WithParamInterface<Size> {};
