@@ -131,8 +131,7 @@ void Player::draw() {
   const GraphicsManager *const graphics = GraphicsManager::getInstance();
   graphics->drawString(getPosition(), "@", LEFT_JUSTIFIED, kWhite);
   graphics->drawString(Position(1, 1), "Level " + std::to_string(level), LEFT_JUSTIFIED, kWhite);
-  graphics->drawString(Position(1, 2),
-                       "XP: " + std::to_string(xp) + "/" + std::to_string(xpNeeded),
+  graphics->drawString(Position(1, 2), "XP: " + std::to_string(xp) + "/" + std::to_string(xpNeeded),
                        LEFT_JUSTIFIED, kWhite);
   graphics->drawString(Position(kGoalX, kPoleTop), "<", LEFT_JUSTIFIED, kRed);
   for (int y = kPoleTop; y <= kGoalY; ++y) {

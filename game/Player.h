@@ -68,20 +68,20 @@ class Player : public Object {
  private:
   void endBattle();  // "__endBattle__": back to the field, the conversation after it, the count
 
-  int hp[PARTY_SIZE];            // current hit points
-  int maxHP[PARTY_SIZE];         // maximum hit points
-  int mp[PARTY_SIZE];            // current magic points
-  int maxMP[PARTY_SIZE];         // maximum magic points
-  int atk[PARTY_SIZE];           // attack
-  int def[PARTY_SIZE];           // defence
-  std::string spell[PARTY_SIZE]; // each member's one spell
-  int xp;                        // experience toward the next level, one pool for the party
-  int xpNeeded;                  // experience at which the next level is reached
-  int level;                     // the party's level
-  std::string name[PARTY_SIZE];  // member names
-  int mode;                      // 0 field, 1 battle, 2 dialogue
-  int encounters;                // battles ended so far, won or run from
-  RNG rng;                       // the encounter rolls
+  int hp[PARTY_SIZE];             // current hit points
+  int maxHP[PARTY_SIZE];          // maximum hit points
+  int mp[PARTY_SIZE];             // current magic points
+  int maxMP[PARTY_SIZE];          // maximum magic points
+  int atk[PARTY_SIZE];            // attack
+  int def[PARTY_SIZE];            // defence
+  std::string spell[PARTY_SIZE];  // each member's one spell
+  int xp;                         // experience toward the next level, one pool for the party
+  int xpNeeded;                   // experience at which the next level is reached
+  int level;                      // the party's level
+  std::string name[PARTY_SIZE];   // member names
+  int mode;                       // 0 field, 1 battle, 2 dialogue
+  int encounters;                 // battles ended so far, won or run from
+  RNG rng;                        // the encounter rolls
   Dialogue *dialogues[MAX_PARTY_DIALOGUES];  // running conversations, not owned
   int dialogueCount;                         // entries in use
 };

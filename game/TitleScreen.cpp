@@ -17,6 +17,7 @@ constexpr int kKeyStart = 'z';         // 122
 constexpr int kBannerRows = 7;  // every block: a solid row, five letter rows, a solid row
 
 // The title in block letters, cut as blanks into '#'. Rows 7 and 15 stay empty.
+// clang-format off
 constexpr const char *kWild[kBannerRows] = {
     "####################################",
     "###  ##  ##      ##  ######     ####",
@@ -44,6 +45,7 @@ constexpr const char *kJog[kBannerRows] = {
     "###      ##      ##      ###",
     "############################",
 };
+// clang-format on
 
 constexpr int kWildTop = 0;
 constexpr int kTwelveMileTop = 8;
