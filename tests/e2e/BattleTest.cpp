@@ -66,7 +66,9 @@ Brant   |      Brant          Corin          Maelis         Tamsin
 // Rows 15 to 23 of a level-1 battle: the command box and the party's status.
 std::string commandAndStatus(int turn, int selection, const int hp[4], const int mp[4]) {
   std::vector<std::string> rows(9, std::string(kColumns, ' '));
-  auto put = [&](int x, int y, const std::string &text) { rows[y - 15].replace(x, text.size(), text); };
+  auto put = [&](int x, int y, const std::string &text) {
+    rows[y - 15].replace(x, text.size(), text);
+  };
   put(0, 15, std::string(kColumns, '-'));
   put(0, 17, std::string(8, '-'));
   put(8, 16, "|");
@@ -100,8 +102,8 @@ class Battles : public E2E {
     ASSERT_TRUE(walkUntilEncounter(game));
     std::vector<std::string> lines;
     ASSERT_TRUE(finishConversation(game, &lines));
-    EXPECT_EQ(lines, (std::vector<std::string>{"Brant: Why can't we move?",
-                                               "Corin: Random encounter!"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Brant: Why can't we move?", "Corin: Random encounter!"}));
     ASSERT_TRUE(game.waitForScreen(kFirstBattle));
   }
 
@@ -115,9 +117,9 @@ TEST_F(Battles, ArrowsMoveTheSelectionAndTheTargetWithoutUsingTheTurn) {
     int target;
   };
   const Case cases[] = {
-      {"Down", 1, 0}, {"Down", 2, 0}, {"Down", 0, 0},  // Down from Run wraps to Attack
-      {"Up", 2, 0},   {"Up", 1, 0},   {"Up", 0, 0},    // Up from Attack wraps to Run
-      {"Right", 0, 1}, {"Right", 0, 0},                // the other monster, both ways round
+      {"Down", 1, 0},  {"Down", 2, 0},  {"Down", 0, 0},  // Down from Run wraps to Attack
+      {"Up", 2, 0},    {"Up", 1, 0},    {"Up", 0, 0},    // Up from Attack wraps to Run
+      {"Right", 0, 1}, {"Right", 0, 0},                  // the other monster, both ways round
       {"Left", 0, 1},  {"Left", 0, 0},
   };
   const int hp[4] = {100, 150, 75, 75};
@@ -151,8 +153,8 @@ TEST_F(Battles, FirstRoundFollowsTheRolls) {
   // Brant attacks the left monster.
   const int brant = 20 + rolls.next(5) - 7;
   game.step("z");
-  ASSERT_TRUE(game.waitForRows(0, messageRows("Slailangle 1 was hit for " + std::to_string(brant) +
-                                              " damage")));
+  ASSERT_TRUE(game.waitForRows(
+      0, messageRows("Slailangle 1 was hit for " + std::to_string(brant) + " damage")));
   ASSERT_TRUE(game.waitForRows(15, commandAndStatus(1, 0, hp, mp)));
 
   // Corin has no MP: refused, and it is still his turn.
@@ -166,8 +168,8 @@ TEST_F(Battles, FirstRoundFollowsTheRolls) {
   game.step("Up");
   game.step("Right");
   game.step("z");
-  ASSERT_TRUE(game.waitForRows(0, messageRows("Slailangle 2 was hit for " + std::to_string(corin) +
-                                              " damage")));
+  ASSERT_TRUE(game.waitForRows(
+      0, messageRows("Slailangle 2 was hit for " + std::to_string(corin) + " damage")));
   ASSERT_TRUE(game.waitForRows(15, commandAndStatus(2, 0, hp, mp)));
 
   // Maelis's Eruption hits both for the same amount and costs 10 MP.
@@ -175,8 +177,8 @@ TEST_F(Battles, FirstRoundFollowsTheRolls) {
   game.step("Down");
   game.step("z");
   mp[2] -= 10;
-  ASSERT_TRUE(game.waitForRows(0, messageRows("Both Slailangles were hit for " +
-                                              std::to_string(eruption) + " damage")));
+  ASSERT_TRUE(game.waitForRows(
+      0, messageRows("Both Slailangles were hit for " + std::to_string(eruption) + " damage")));
   ASSERT_TRUE(game.waitForRows(15, commandAndStatus(3, 1, hp, mp)));
 
   // Tamsin heals a party at full health (nothing changes but her MP), then
@@ -256,8 +258,12 @@ TEST_F(Battles, WalkerMayLeaveTheScreenAndComeBack) {
   // After an escape every roll is known: each step, seen or not, takes one.
   PartyModel party;
   Scene after = Scene::Unknown;
-  ASSERT_TRUE(fightChecked(game, [](const BattleView &) { return Choice{kRun, -1}; }, &party,
-                           &after));
+  ASSERT_TRUE(fightChecked(
+      game,
+      [](const BattleView &) {
+        return Choice{kRun, -1};
+      },
+      &party, &after));
   ASSERT_TRUE(finishConversation(game));
   FieldView start = readField(game.screen());
   ASSERT_TRUE(start.valid);
@@ -269,8 +275,10 @@ TEST_F(Battles, WalkerMayLeaveTheScreenAndComeBack) {
     const char *key;
     int dx, dy, steps;
   };
-  const Leg legs[] = {{"Left", -1, 0, x + 3}, {"Right", 1, 0, 3},
-                      {"Down", 0, 1, kRows - y + 2}, {"Up", 0, -1, kRows - y + 2}};
+  const Leg legs[] = {{"Left", -1, 0, x + 3},
+                      {"Right", 1, 0, 3},
+                      {"Down", 0, 1, kRows - y + 2},
+                      {"Up", 0, -1, kRows - y + 2}};
   for (const Leg &leg : legs) {
     for (int i = 0; i < leg.steps; ++i) {
       const Screen s = game.step(leg.key);
@@ -278,11 +286,16 @@ TEST_F(Battles, WalkerMayLeaveTheScreenAndComeBack) {
       y += leg.dy;
       const bool encounter = encounterRoll();
       ASSERT_EQ(sceneOf(s) != Scene::Field, encounter)
-          << "step " << leg.key << " to (" << x << "," << y << ")\n" << s.picture();
+          << "step " << leg.key << " to (" << x << "," << y << ")\n"
+          << s.picture();
       if (encounter) {
         ASSERT_TRUE(finishConversation(game));  // a conversation comes first at some counts
-        ASSERT_TRUE(fightChecked(game, [](const BattleView &) { return Choice{kRun, -1}; },
-                                 &party, &after));
+        ASSERT_TRUE(fightChecked(
+            game,
+            [](const BattleView &) {
+              return Choice{kRun, -1};
+            },
+            &party, &after));
         ASSERT_TRUE(finishConversation(game));
       }
       const FieldView f = readField(game.screen());

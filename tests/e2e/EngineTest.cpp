@@ -153,8 +153,8 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
     }
     // burst - 1 frames of 33 ms at least lie between the first key and the last.
     const long spread = lastFlip - firstFlip;
-    EXPECT_GE(spread, (burst - 1) * 33 - 60) << "first flip after " << firstFlip
-                                             << " ms, last after " << lastFlip << " ms";
+    EXPECT_GE(spread, (burst - 1) * 33 - 60)
+        << "first flip after " << firstFlip << " ms, last after " << lastFlip << " ms";
     EXPECT_GE(flipsSeen, burst / 2) << "pages seen changing";
     ASSERT_TRUE(game.quitCleanly());
   }

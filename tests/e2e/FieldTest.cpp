@@ -103,8 +103,8 @@ TEST_F(Field, ArrowsWalkOneCellAStepUntilTheFirstEncounter) {
     const char *key;
     int dx, dy;
   };
-  const Move moves[] = {{"Up", 0, -1}, {"Right", 1, 0}, {"Right", 1, 0}, {"Down", 0, 1},
-                        {"Left", -1, 0}, {"Up", 0, -1}, {"Up", 0, -1}, {"Right", 1, 0}};
+  const Move moves[] = {{"Up", 0, -1},   {"Right", 1, 0}, {"Right", 1, 0}, {"Down", 0, 1},
+                        {"Left", -1, 0}, {"Up", 0, -1},   {"Up", 0, -1},   {"Right", 1, 0}};
   int x = 0;
   int y = 20;
   Screen s = game.screen();

@@ -43,12 +43,14 @@ const Placed kTitleTexts[] = {
     for (int r = 0; r < 7; ++r) {
       const std::string row = s.text(0, b.top + r, b.width);
       if (row.find_first_not_of("# ") != std::string::npos) {
-        return ::testing::AssertionFailure() << b.word << " row " << r << " is not '#' and blanks: \""
-                                             << row << "\"\n" << s.picture();
+        return ::testing::AssertionFailure()
+               << b.word << " row " << r << " is not '#' and blanks: \"" << row << "\"\n"
+               << s.picture();
       }
       if ((r == 0 || r == 6) && row != std::string(b.width, '#')) {
-        return ::testing::AssertionFailure() << b.word << " row " << r << " is not solid: \""
-                                             << row << "\"\n" << s.picture();
+        return ::testing::AssertionFailure()
+               << b.word << " row " << r << " is not solid: \"" << row << "\"\n"
+               << s.picture();
       }
       for (int x = 0; x < b.width; ++x) {
         bool inLetter = false;
@@ -58,7 +60,8 @@ const Placed kTitleTexts[] = {
         if (!inLetter && row[x] != '#') {
           return ::testing::AssertionFailure()
                  << b.word << " row " << r << " has a blank at column " << x
-                 << ", outside every letter\n" << s.picture();
+                 << ", outside every letter\n"
+                 << s.picture();
         }
       }
     }
@@ -98,8 +101,9 @@ const Placed kTitleTexts[] = {
     if (s.row(y) != expected[y]) {
       std::string want = expected[y];
       want.erase(want.find_last_not_of(' ') + 1);
-      return ::testing::AssertionFailure() << "title page row " << y << " should read\n   |"
-                                           << want << "\n" << s.picture();
+      return ::testing::AssertionFailure()
+             << "title page row " << y << " should read\n   |" << want << "\n"
+             << s.picture();
     }
   }
   return ::testing::AssertionSuccess();
@@ -183,8 +187,8 @@ TEST_F(TitleScreen, KeyAfterZGoesToTheConversation) {
   // Sent together, 'z' and 'x' are read in two frames: the title screen is
   // gone before the 'x', which moves the conversation on by one line.
   game.type("zx");
-  ASSERT_TRUE(game.waitForRows(15, conversationRows(
-                                       "Corin: I can't believe you're actually going to fight this guy.")));
+  ASSERT_TRUE(game.waitForRows(
+      15, conversationRows("Corin: I can't believe you're actually going to fight this guy.")));
   ASSERT_TRUE(game.quitCleanly());
 }
 

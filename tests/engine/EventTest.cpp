@@ -1,9 +1,10 @@
+#include "Event.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "Event.h"
 #include "EventCollision.h"
 #include "EventKeyboard.h"
 #include "EventMouse.h"

@@ -1,10 +1,11 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include "GraphicsManager.h"
+
 #include <gtest/gtest.h>
 #include <ncurses.h>
 
 #include <string>
 
-#include "GraphicsManager.h"
 #include "Position.h"
 #include "TestTerminal.h"
 

@@ -1,4 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include "InputManager.h"
+
 #include <gtest/gtest.h>
 #include <ncurses.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventMouse.h"
-#include "InputManager.h"
 #include "Object.h"
 #include "TestTerminal.h"
 

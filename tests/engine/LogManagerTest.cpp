@@ -1,3 +1,5 @@
+#include "LogManager.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 
 #include "Clock.h"
 #include "GameManager.h"
-#include "LogManager.h"
 #include "TestTerminal.h"
 
 namespace {

@@ -1,4 +1,6 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include "Manager.h"
+
 #include <gtest/gtest.h>
 #include <ncurses.h>
 
@@ -16,7 +18,6 @@
 #include "GraphicsManager.h"
 #include "InputManager.h"
 #include "LogManager.h"
-#include "Manager.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"

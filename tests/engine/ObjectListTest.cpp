@@ -1,9 +1,10 @@
+#include "ObjectList.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Object.h"
-#include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "TestTerminal.h"
 

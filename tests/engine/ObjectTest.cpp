@@ -1,3 +1,5 @@
+#include "Object.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Position.h"

@@ -1,3 +1,5 @@
+#include "WorldManager.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +15,6 @@
 #include "ObjectListIterator.h"
 #include "Position.h"
 #include "TestTerminal.h"
-#include "WorldManager.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "Battle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Battle.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "Object.h"
@@ -315,16 +316,36 @@ TEST_F(BattleTest, MonstersActInTheKeyPressThatEndsTheRound) {
     int brantHP;
   };
   const Case cases[] = {
-      {"both hit: the second message stays", 10, 175,
-       {{5, 0}, {4, 0}, {5, 2}, {4, 0}, {5, 4}}, "Brant was hit for 24 damage", 100 - 22 - 24},
-      {"the second picks a dead member", 10, 175, {{5, 0}, {4, 0}, {5, 1}, {4, 2}},
-       "Brant was hit for 21 damage", 79},
-      {"both pick dead members", 10, 175, {{5, 3}, {4, 1}, {4, 3}},
-       "Slailangle 1 was hit for 16 damage", 100},
-      {"a hit below the defence is 0", 40, 175, {{5, 0}, {4, 0}, {5, 4}, {4, 0}, {5, 0}},
-       "Brant was hit for 0 damage", 100},
-      {"a dead monster is skipped", 10, 0, {{5, 0}, {4, 0}, {5, 3}},
-       "Brant was hit for 23 damage", 77},
+      {"both hit: the second message stays",
+       10,
+       175,
+       {{5, 0}, {4, 0}, {5, 2}, {4, 0}, {5, 4}},
+       "Brant was hit for 24 damage",
+       100 - 22 - 24},
+      {"the second picks a dead member",
+       10,
+       175,
+       {{5, 0}, {4, 0}, {5, 1}, {4, 2}},
+       "Brant was hit for 21 damage",
+       79},
+      {"both pick dead members",
+       10,
+       175,
+       {{5, 3}, {4, 1}, {4, 3}},
+       "Slailangle 1 was hit for 16 damage",
+       100},
+      {"a hit below the defence is 0",
+       40,
+       175,
+       {{5, 0}, {4, 0}, {5, 4}, {4, 0}, {5, 0}},
+       "Brant was hit for 0 damage",
+       100},
+      {"a dead monster is skipped",
+       10,
+       0,
+       {{5, 0}, {4, 0}, {5, 3}},
+       "Brant was hit for 23 damage",
+       77},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -666,8 +687,9 @@ TEST_F(BattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
 }
 
 TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
-  const int keys[] = {kZ, kZ, KEYCODE_DOWN, kZ, kZ, KEYCODE_UP, KEYCODE_RIGHT, kZ, kZ,
-                      kZ, kZ, KEYCODE_DOWN, kZ, KEYCODE_DOWN, kZ, kZ, kZ, kZ};
+  const int keys[] = {kZ, kZ, KEYCODE_DOWN, kZ, kZ,           KEYCODE_UP, KEYCODE_RIGHT,
+                      kZ, kZ, kZ,           kZ, KEYCODE_DOWN, kZ,         KEYCODE_DOWN,
+                      kZ, kZ, kZ,           kZ};
   auto fight = [&]() {
     testterm::clearWorld();
     party = new Player;

@@ -1,10 +1,11 @@
+#include "BossBattle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "BossBattle.h"
 #include "Dialogue.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
@@ -291,10 +292,8 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedWhenTheHPFallsBelow500FromAbove) {
   };
   const Case cases[] = {
       {541, 500, false},  // landing on 500 is not below it
-      {542, 500, false},
-      {541, 499, true},
-      {501, 460, true},
-      {500, 460, false},  // not from above 500
+      {542, 500, false}, {541, 499, true},
+      {501, 460, true},  {500, 460, false},  // not from above 500
       {499, 458, false},
   };
   for (const Case &c : cases) {
@@ -305,10 +304,9 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedWhenTheHPFallsBelow500FromAbove) {
     arrangeRolls({{5, c.before - c.after - 40}});
     press(kZ);
     EXPECT_EQ(boss->getBossHP(), c.after);
-    EXPECT_EQ(boss->getMessage(),
-              c.announced ? "This isn't even my final form!"
-                          : "Creature of Darkness was hit for " +
-                                std::to_string(c.before - c.after) + " damage");
+    EXPECT_EQ(boss->getMessage(), c.announced ? "This isn't even my final form!"
+                                              : "Creature of Darkness was hit for " +
+                                                    std::to_string(c.before - c.after) + " damage");
   }
 }
 
@@ -387,14 +385,28 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
     int victimHP;
   };
   const Case cases[] = {
-      {"after Tamsin", {}, 3, {{5, 0}, {4, 1}, {5, 3}}, "Corin was hit for 33 damage", 1,
-       150 - 33},
-      {"after Brant alone", {1, 2, 3}, 0, {{5, 0}, {4, 0}, {5, 2}}, "Brant was hit for 42 damage",
-       0, 100 - 42},
-      {"a dead pick", {1, 2, 3}, 0, {{5, 4}, {4, 3}}, "Creature of Darkness of was hit for 4 damage",
-       0, 100},
-      {"after Maelis, Tamsin dead", {3}, 2, {{5, 0}, {4, 2}, {5, 0}},
-       "Maelis was hit for 45 damage", 2, 75 - 45},
+      {"after Tamsin", {}, 3, {{5, 0}, {4, 1}, {5, 3}}, "Corin was hit for 33 damage", 1, 150 - 33},
+      {"after Brant alone",
+       {1, 2, 3},
+       0,
+       {{5, 0}, {4, 0}, {5, 2}},
+       "Brant was hit for 42 damage",
+       0,
+       100 - 42},
+      {"a dead pick",
+       {1, 2, 3},
+       0,
+       {{5, 4}, {4, 3}},
+       "Creature of Darkness of was hit for 4 damage",
+       0,
+       100},
+      {"after Maelis, Tamsin dead",
+       {3},
+       2,
+       {{5, 0}, {4, 2}, {5, 0}},
+       "Maelis was hit for 45 damage",
+       2,
+       75 - 45},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,7 +442,7 @@ TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
 // ---------------------------------------------------------------- the end of the fight
 
 TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConversation) {
-  party->xpGain(10);         // level 2: 0 of 20, Brant's ATK 25
+  party->xpGain(10);        // level 2: 0 of 20, Brant's ATK 25
   party->setEncounters(0);  // the party answers the broadcast with a conversation of its own
   new EndBattleProbe(&endLog, party);
   boss->setBossHP(51);
@@ -558,20 +570,17 @@ TEST_F(BossBattleTest, ThePictureFollowsTheBossHP) {
       "",
   };
   const std::vector<std::string> full = {
-      R"(                              |\~~~/|)",
-      R"(                              (.) (.))",
-      R"(                              \  V  /)",
-      R"(                              / / \ \)",
-      R"(                              \ \_/ /)",
-      R"(                                | |)",
+      R"(                              |\~~~/|)", R"(                              (.) (.))",
+      R"(                              \  V  /)", R"(                              / / \ \)",
+      R"(                              \ \_/ /)", R"(                                | |)",
   };
   const std::vector<std::string> none(6, "");
   struct Case {
     int hp;
     const std::vector<std::string> *rows;  // rows 9 to 14
   };
-  const Case cases[] = {{1000, &partial}, {501, &partial}, {500, &full}, {1, &full},
-                        {0, &none},       {-30, &none}};
+  const Case cases[] = {{1000, &partial}, {501, &partial}, {500, &full},
+                        {1, &full},       {0, &none},      {-30, &none}};
   for (const Case &c : cases) {
     SCOPED_TRACE("HP " + std::to_string(c.hp));
     boss->setBossHP(c.hp);

@@ -260,8 +260,8 @@ TEST_F(DialogueTest, DrawsTheRuleTheLineAndTheKeyCapAlone) {
 TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
   Player *party = partyOnField();
   Dialogue *dialogue = new Dialogue(party, 0, 0);
-  for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP, KEYCODE_DOWN,
-                        KEYCODE_LEFT, KEYCODE_RIGHT}) {
+  for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
+                                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
     SCOPED_TRACE("key " + std::to_string(key));
     pressKey(key);
     EXPECT_EQ(dialogue->getIndex(), 0);
@@ -327,8 +327,8 @@ TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
 }
 
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
-  Player *party = new Player;    // the opening conversation
-  new Dialogue(party, 22, 0);    // one line: it ends first
+  Player *party = new Player;  // the opening conversation
+  new Dialogue(party, 22, 0);  // one line: it ends first
   pressKey('x');
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);

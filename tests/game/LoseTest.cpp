@@ -1,3 +1,5 @@
+#include "Lose.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,11 +8,10 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
-#include "Lose.h"
 #include "Object.h"
-#include "Player.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "Player.h"
 #include "TestTerminal.h"
 #include "TitleScreen.h"
 #include "WorldManager.h"
@@ -181,8 +182,8 @@ TEST_F(LoseTest, QEndsTheGame) {
 }
 
 TEST_F(LoseTest, EveryOtherKeyIsIgnored) {
-  const int keys[] = {'X', 'Q', 'z', 'Z', KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT,
-                      ' ', '\n', 27, 'w'};
+  const int keys[] = {'X',          'Q',           'z', 'Z',  KEYCODE_UP, KEYCODE_DOWN,
+                      KEYCODE_LEFT, KEYCODE_RIGHT, ' ', '\n', 27,         'w'};
   testterm::drawWorld();
   const std::string before = screen();
   for (const int key : keys) {

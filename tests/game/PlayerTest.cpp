@@ -456,7 +456,7 @@ TEST_F(PlayerTest, SteppingOntoTheGoalStartsTheRivalWithoutARoll) {
     int key;
   };
   const Case cases[] = {
-      {0, 73, 14, KEYCODE_RIGHT}, {1, 75, 14, KEYCODE_LEFT}, {5, 74, 13, KEYCODE_DOWN},
+      {0, 73, 14, KEYCODE_RIGHT}, {1, 75, 14, KEYCODE_LEFT},   {5, 74, 13, KEYCODE_DOWN},
       {10, 74, 15, KEYCODE_UP},   {20, 73, 14, KEYCODE_RIGHT}, {33, 73, 14, KEYCODE_RIGHT},
   };
   // Every roll would be an encounter, so any roll taken would show.
@@ -547,8 +547,7 @@ TEST_F(PlayerTest, TheEncounterCountChoosesWhatStarts) {
     int conversation;  // its start, or -1 for a battle at once
   };
   const Case cases[] = {
-      {0, 8},   {1, 14},  {2, -1},  {9, -1},  {10, 18},
-      {11, -1}, {19, -1}, {20, 24}, {21, -1}, {30, -1},
+      {0, 8}, {1, 14}, {2, -1}, {9, -1}, {10, 18}, {11, -1}, {19, -1}, {20, 24}, {21, -1}, {30, -1},
   };
   const unsigned eager = seedForEncounters({true});
   for (const Case &c : cases) {
@@ -607,7 +606,8 @@ TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
 TEST_F(PlayerTest, OtherKeysAreIgnored) {
   const unsigned eager = seedForEncounters({true});
   Player *party = partyOnField();
-  for (const int key : std::initializer_list<int>{'Q', 'x', 'X', 'z', 'Z', 'w', 'a', 's', 'd', ' ', '\n', 27}) {
+  for (const int key :
+       std::initializer_list<int>{'Q', 'x', 'X', 'z', 'Z', 'w', 'a', 's', 'd', ' ', '\n', 27}) {
     SCOPED_TRACE("key " + std::to_string(key));
     const RollCounter rolls(eager);
     pressKey(key);

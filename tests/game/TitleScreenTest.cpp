@@ -140,8 +140,9 @@ TEST_F(TitleScreenTest, QEndsTheGameFromEitherPage) {
 }
 
 TEST_F(TitleScreenTest, OtherKeysAndEventsChangeNothing) {
-  const int keys[] = {'X', 'Z', 'Q', KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT,
-                      'a', ' ', '\n', 'y', 'w', 27};
+  const int keys[] = {'X',          'Z',           'Q', KEYCODE_UP, KEYCODE_DOWN,
+                      KEYCODE_LEFT, KEYCODE_RIGHT, 'a', ' ',        '\n',
+                      'y',          'w',           27};
   for (const int page : {0, 1}) {
     testterm::clearWorld();
     TitleScreen *title = new TitleScreen;
@@ -232,9 +233,9 @@ TEST_F(TitleScreenTest, EverythingIsBoldWhite) {
 // The rules every banner block keeps, checked on the screen.
 struct BannerBlock {
   const char *name;
-  int top;                  // first row
-  int width;                // columns, from column 0
-  std::vector<int> cells;   // first column of each letter cell
+  int top;                 // first row
+  int width;               // columns, from column 0
+  std::vector<int> cells;  // first column of each letter cell
 };
 
 bool insideACell(const BannerBlock &block, int column) {

@@ -35,7 +35,10 @@ std::vector<unsigned char> text(const std::string &s) { return {s.begin(), s.end
 
 const std::vector<KeyGroup> &keyGroups() {
   static const std::vector<KeyGroup> groups = {
-      {"function keys", {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"}, "", {}},
+      {"function keys",
+       {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"},
+       "",
+       {}},
       {"Shift and Ctrl with function keys", {"S-F1", "S-F5", "C-F2", "C-F12", "M-F3"}, "", {}},
       {"editing keys", {"Home", "End", "PPage", "NPage", "IC", "DC", "BSpace", "BTab"}, "", {}},
       {"Enter, Tab, Space, Escape", {"Enter", "Tab", "Space", "Escape", "Enter"}, "", {}},
@@ -52,14 +55,24 @@ const std::vector<KeyGroup> &keyGroups() {
       {"other small letters", {}, "abcdefghijklmnoprstuvwy", {}},
       {"digits and punctuation", {}, "0123456789`-=[]\\;',./~!@#$%^&*()_+{}|:\"<>?", {}},
       {"Ctrl combinations",
-       {"C-a", "C-b", "C-d", "C-e", "C-f", "C-g", "C-h", "C-k", "C-l", "C-n", "C-o", "C-p", "C-r",
-        "C-t", "C-u", "C-w", "C-y", "C-]", "C-^", "C-_"},
+       {"C-a", "C-b", "C-d", "C-e", "C-f", "C-g", "C-h", "C-k", "C-l", "C-n",
+        "C-o", "C-p", "C-r", "C-t", "C-u", "C-w", "C-y", "C-]", "C-^", "C-_"},
        "",
        {}},
       {"bytes above 127", {}, "\xc3\xa9\xe2\x82\xac\xc3\xbf", {}},
-      {"clicks", {}, "",
-       x10({{0, 0, 0}, {3, 0, 0}, {0, 75, 21}, {3, 75, 21}, {0, 40, 19}, {3, 40, 19},
-            {2, 10, 10}, {3, 10, 10}, {64, 5, 5}, {65, 5, 5}})},
+      {"clicks",
+       {},
+       "",
+       x10({{0, 0, 0},
+            {3, 0, 0},
+            {0, 75, 21},
+            {3, 75, 21},
+            {0, 40, 19},
+            {3, 40, 19},
+            {2, 10, 10},
+            {3, 10, 10},
+            {64, 5, 5},
+            {65, 5, 5}})},
       {"the other mouse protocol's reports", {}, "", text("\033[<0;10;5M\033[<0;10;5m")},
   };
   return groups;
@@ -68,10 +81,13 @@ const std::vector<KeyGroup> &keyGroups() {
 // A key for each scene that visibly does something there.
 const char *liveKey(Scene scene) {
   switch (scene) {
-    case Scene::Field: return "Right";
+    case Scene::Field:
+      return "Right";
     case Scene::Battle:
-    case Scene::BossBattle: return "Down";
-    default: return "x";
+    case Scene::BossBattle:
+      return "Down";
+    default:
+      return "x";
   }
 }
 

@@ -48,8 +48,9 @@ std::string readOnly(const std::string &workdir, std::string *skip) {
   }
   shellOutput(std::string(kNobody) + " test -x " + quoted(WILDJOG_E2E_BINARY), &status);
   if (status != 0) {
-    *skip = "cannot run the game as nobody (setpriv missing, not permitted, or the binary "
-            "is out of nobody's reach)";
+    *skip =
+        "cannot run the game as nobody (setpriv missing, not permitted, or the binary "
+        "is out of nobody's reach)";
     return "";
   }
   return kNobody;
@@ -105,8 +106,8 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
     ASSERT_NE(status.find("\nUid:\t65534\t"), std::string::npos) << "not run as nobody";
   }
   // It draws and takes keys.
-  ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); },
-                           "the title page"));
+  ASSERT_TRUE(
+      game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); }, "the title page"));
   game.type("x");
   ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::Instructions); },
                            "the instructions page"));

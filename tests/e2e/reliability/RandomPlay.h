@@ -27,8 +27,8 @@ struct PlayStats {
   long frames() const { return ms / 33; }  // the game runs a frame each 33 ms
   std::string summary() const {
     return std::to_string(keys) + " keys, about " + std::to_string(frames()) + " frames in " +
-           std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s: " +
-           std::to_string(newGames) + " new games, " + std::to_string(conversationsEnded) +
+           std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) +
+           " s: " + std::to_string(newGames) + " new games, " + std::to_string(conversationsEnded) +
            " conversations ended, " + std::to_string(battles) + " battles, " +
            std::to_string(bossBattles) + " boss battles, " + std::to_string(gameOvers) +
            " game overs";
@@ -61,17 +61,27 @@ class RandomKeys {
     std::vector<std::pair<const char *, double>> weights;
     switch (scene) {
       case Scene::TitlePage:
-      case Scene::Instructions: weights = {{"z", 6}, {"x", 3}}; break;
-      case Scene::Dialogue: weights = {{"x", 10}, {"z", 1}, {"Right", 0.5}}; break;
+      case Scene::Instructions:
+        weights = {{"z", 6}, {"x", 3}};
+        break;
+      case Scene::Dialogue:
+        weights = {{"x", 10}, {"z", 1}, {"Right", 0.5}};
+        break;
       case Scene::Field:
         weights = {{"Right", 6}, {"Up", 2}, {"Down", 1.5}, {"Left", 1.5}, {"x", 0.5}, {"z", 0.5}};
         break;
       case Scene::Battle:
         weights = {{"z", 8}, {"Left", 1}, {"Right", 1}, {"Down", 0.3}, {"Up", 0.15}, {"x", 0.5}};
         break;
-      case Scene::BossBattle: weights = {{"z", 9}, {"Down", 0.8}, {"Up", 0.2}}; break;
-      case Scene::GameOver: weights = {{"x", 6}, {"z", 2}}; break;
-      case Scene::Unknown: weights = {{"x", 3}, {"z", 3}, {"Right", 1}}; break;
+      case Scene::BossBattle:
+        weights = {{"z", 9}, {"Down", 0.8}, {"Up", 0.2}};
+        break;
+      case Scene::GameOver:
+        weights = {{"x", 6}, {"z", 2}};
+        break;
+      case Scene::Unknown:
+        weights = {{"x", 3}, {"z", 3}, {"Right", 1}};
+        break;
     }
     double total = 0;
     for (const auto &w : weights) {
@@ -103,19 +113,22 @@ class RandomKeys {
   // -S, -Q): those have tests of their own.
   Key noise() {
     static const std::vector<std::string> namedNoise = {
-        "Enter", "Escape", "Tab",  "Space", "BSpace", "BTab", "F1",    "F2",   "F3",
-        "F4",    "F5",     "F6",   "F7",    "F8",     "F9",   "F10",   "F11",  "F12",
-        "Home",  "End",    "PPage", "NPage", "IC",    "DC",   "S-Up",  "C-Left", "M-Right",
-        "M-a",   "M-Z",    "M-1",  "C-a",   "C-b",    "C-d",  "C-e",   "C-g",  "C-k",
-        "C-l",   "C-n",    "C-o",  "C-p",   "C-t",    "C-y"};
+        "Enter", "Escape", "Tab",   "Space", "BSpace", "BTab", "F1",   "F2",     "F3",
+        "F4",    "F5",     "F6",    "F7",    "F8",     "F9",   "F10",  "F11",    "F12",
+        "Home",  "End",    "PPage", "NPage", "IC",     "DC",   "S-Up", "C-Left", "M-Right",
+        "M-a",   "M-Z",    "M-1",   "C-a",   "C-b",    "C-d",  "C-e",  "C-g",    "C-k",
+        "C-l",   "C-n",    "C-o",   "C-p",   "C-t",    "C-y"};
     switch (below(6)) {
       case 0: {
         const char c = static_cast<char>('a' + below(26));
         return named(std::string(1, c == 'q' ? 'w' : c));
       }
-      case 1: return named(std::string(1, static_cast<char>('A' + below(26))));
-      case 2: return named(std::string(1, static_cast<char>('0' + below(10))));
-      case 3: return named(namedNoise[below(static_cast<int>(namedNoise.size()))]);
+      case 1:
+        return named(std::string(1, static_cast<char>('A' + below(26))));
+      case 2:
+        return named(std::string(1, static_cast<char>('0' + below(10))));
+      case 3:
+        return named(namedNoise[below(static_cast<int>(namedNoise.size()))]);
       default: {
         // A click of the first button where the terminal entry says clicks
         // come from: X10 reports (ESC [ M, then button, column and row, each
@@ -126,9 +139,9 @@ class RandomKeys {
         const int x = below(kColumns);
         const int y = below(kRows);
         if (below(5) == 0) {
-          const std::string sgr = "\033[<0;" + std::to_string(x + 1) + ";" +
-                                  std::to_string(y + 1) + "M\033[<0;" + std::to_string(x + 1) +
-                                  ";" + std::to_string(y + 1) + "m";
+          const std::string sgr = "\033[<0;" + std::to_string(x + 1) + ";" + std::to_string(y + 1) +
+                                  "M\033[<0;" + std::to_string(x + 1) + ";" +
+                                  std::to_string(y + 1) + "m";
           key.bytes.assign(sgr.begin(), sgr.end());
         } else {
           for (int button : {0, 3}) {
@@ -171,9 +184,9 @@ inline ::testing::AssertionResult playRandomly(GameTerminal &game, unsigned seed
         break;
       }
       if (msSince(sent) > 3000 * slowdown()) {
-        return ::testing::AssertionFailure() << "the game stopped reading keys after key " << i
-                                             << " (" << lastKey << ")\n"
-                                             << game.screen().picture();
+        return ::testing::AssertionFailure()
+               << "the game stopped reading keys after key " << i << " (" << lastKey << ")\n"
+               << game.screen().picture();
       }
       pauseMs(2);
     }

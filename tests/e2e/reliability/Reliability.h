@@ -89,8 +89,7 @@ inline std::string paneTmux(const GameTerminal &game, const std::string &args,
 
 inline bool resizeTerminal(const GameTerminal &game, int columns, int rows) {
   int status = -1;
-  paneTmux(game,
-           "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows),
+  paneTmux(game, "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows),
            &status);
   return status == 0;
 }
@@ -138,14 +137,12 @@ inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &
   const std::string env =
       "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec env " + env + " " +
-                            prefix + " " + quoted(WILDJOG_E2E_BINARY) + " 2> " +
-                            quoted(d + "/stderr");
-  const std::string line = "cd " + quoted(workdir) + " && stty -g > " +
-                           quoted(d + "/stty.before") + " && sh -c " + quoted(inner) +
-                           "; echo $? > " + quoted(d + "/rc.tmp") + "; stty -g > " +
-                           quoted(d + "/stty.after") + "; mv " + quoted(d + "/rc.tmp") + " " +
-                           quoted(d + "/rc");
+  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec env " + env + " " + prefix +
+                            " " + quoted(WILDJOG_E2E_BINARY) + " 2> " + quoted(d + "/stderr");
+  const std::string line = "cd " + quoted(workdir) + " && stty -g > " + quoted(d + "/stty.before") +
+                           " && sh -c " + quoted(inner) + "; echo $? > " + quoted(d + "/rc.tmp") +
+                           "; stty -g > " + quoted(d + "/stty.after") + "; mv " +
+                           quoted(d + "/rc.tmp") + " " + quoted(d + "/rc");
   game.type(line);
   game.press("Enter");
   const auto begin = Clock::now();
@@ -160,16 +157,16 @@ inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &
       return ::testing::AssertionSuccess();
     }
     if (game.exited()) {
-      return ::testing::AssertionFailure() << "the game exited at once, status "
-                                           << game.exitStatus() << ", stderr:\n"
-                                           << game.stderrText() << "\n"
-                                           << game.screen().picture();
+      return ::testing::AssertionFailure()
+             << "the game exited at once, status " << game.exitStatus() << ", stderr:\n"
+             << game.stderrText() << "\n"
+             << game.screen().picture();
     }
     pauseMs(10);
   }
-  return ::testing::AssertionFailure() << "the game did not take the terminal over within "
-                                       << timeout << " ms\n"
-                                       << game.screen().picture();
+  return ::testing::AssertionFailure()
+         << "the game did not take the terminal over within " << timeout << " ms\n"
+         << game.screen().picture();
 }
 
 // The log, line by line: every line in the engine's format, the first the log
@@ -190,10 +187,8 @@ inline ::testing::AssertionResult wellFormedLog(const std::string &log) {
     return ::testing::AssertionFailure() << "the log is empty or ends in a broken line:\n" << log;
   }
   if (messages.size() < 5 || messages.front() != "log manager has started!" ||
-      messages[messages.size() - 2] != "end of gameloop" ||
-      messages.back() != "the game is over") {
-    return ::testing::AssertionFailure() << "the log does not begin and end as it should:\n"
-                                         << log;
+      messages[messages.size() - 2] != "end of gameloop" || messages.back() != "the game is over") {
+    return ::testing::AssertionFailure() << "the log does not begin and end as it should:\n" << log;
   }
   return ::testing::AssertionSuccess();
 }
@@ -208,7 +203,8 @@ inline ::testing::AssertionResult walkToTheBoss(GameTerminal &game) {
   Screen s = game.screen();
   for (int i = 0; i < 800; ++i) {
     switch (sceneOf(s)) {
-      case Scene::BossBattle: return ::testing::AssertionSuccess();
+      case Scene::BossBattle:
+        return ::testing::AssertionSuccess();
       case Scene::Dialogue: {
         ::testing::AssertionResult talked = finishConversation(game);
         if (!talked) {
@@ -241,7 +237,9 @@ inline ::testing::AssertionResult walkToTheBoss(GameTerminal &game) {
         s = game.step(key);
         break;
       }
-      default: s = game.settle(s); break;
+      default:
+        s = game.settle(s);
+        break;
     }
   }
   return ::testing::AssertionFailure() << "the boss battle never came\n" << s.picture();

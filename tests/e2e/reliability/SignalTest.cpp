@@ -19,7 +19,7 @@ struct Ending {
   const char *name;
   const char *typed;  // a key typed in the pane, or nullptr to send `signal` with kill
   int signal;
-  int times;          // how often, all at once
+  int times;  // how often, all at once
 };
 
 const Ending kEndings[] = {
@@ -88,20 +88,23 @@ TEST_P(Signals, EndTheGameAndGiveTheTerminalBack) {
   EXPECT_TRUE(endsLikeAGame(game.logLines(), game.log()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EverySignalInEveryScene, Signals,
-    ::testing::Combine(::testing::ValuesIn(kEndings), ::testing::ValuesIn(kScenes)),
-    [](const ::testing::TestParamInfo<std::tuple<Ending, Scene>> &info) {
-      return std::string(std::get<0>(info.param).name) + "In" +
-             sceneLabel(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(EverySignalInEveryScene, Signals,
+                         ::testing::Combine(::testing::ValuesIn(kEndings),
+                                            ::testing::ValuesIn(kScenes)),
+                         [](const ::testing::TestParamInfo<std::tuple<Ending, Scene>> &info) {
+                           return std::string(std::get<0>(info.param).name) + "In" +
+                                  sceneLabel(std::get<1>(info.param));
+                         });
 
 // A key for each scene that visibly does something there.
 const char *liveKey(Scene scene) {
   switch (scene) {
-    case Scene::Field: return "Right";  // a step, or an encounter
-    case Scene::Battle: return "Down";   // the selection moves
-    default: return "x";                 // page, line, or back to the title
+    case Scene::Field:
+      return "Right";  // a step, or an encounter
+    case Scene::Battle:
+      return "Down";  // the selection moves
+    default:
+      return "x";  // page, line, or back to the title
   }
 }
 
@@ -130,8 +133,8 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
     pauseMs(10);
   }
   ASSERT_TRUE(game.alternateScreen()) << "fg did not give the game its screen back";
-  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == before; },
-                           "the scene redrawn as it was"))
+  ASSERT_TRUE(
+      game.waitFor([&](const Screen &s) { return s == before; }, "the scene redrawn as it was"))
       << "before Ctrl-Z:\n"
       << before.picture();
 

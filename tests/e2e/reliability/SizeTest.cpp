@@ -45,9 +45,9 @@ bool showsCorner(const Screen &screen, const std::vector<std::string> &full, con
 
 ::testing::AssertionResult waitForCorner(GameTerminal &game, const std::vector<std::string> &full,
                                          const Size &size, const std::string &what) {
-  ::testing::AssertionResult shown = game.waitFor(
-      [&](const Screen &s) { return showsCorner(s, full, size); },
-      what + " cut to " + sizeLabel(size));
+  ::testing::AssertionResult shown =
+      game.waitFor([&](const Screen &s) { return showsCorner(s, full, size); },
+                   what + " cut to " + sizeLabel(size));
   if (!shown) {
     Screen expected;
     std::string rows;
@@ -102,12 +102,11 @@ std::vector<std::string> rowsOf(const Screen &screen) {
     }
   }
   const bool back = game.screen() == picture;
-  return ::testing::AssertionFailure() << "the picture changed " << at
-                                       << " ms after it was whole (terminal " << paneSize(game)
-                                       << ", " << (back ? "whole again" : "still wrong")
-                                       << " a second later):\n"
-                                       << seen.picture() << "expected:\n"
-                                       << picture.picture();
+  return ::testing::AssertionFailure()
+         << "the picture changed " << at << " ms after it was whole (terminal " << paneSize(game)
+         << ", " << (back ? "whole again" : "still wrong") << " a second later):\n"
+         << seen.picture() << "expected:\n"
+         << picture.picture();
 }
 
 class SmallTerminal : public E2E, public ::testing::WithParamInterface<Size> {};
@@ -143,9 +142,12 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
 
 const char *liveKey(Scene scene) {
   switch (scene) {
-    case Scene::Field: return "Right";
-    case Scene::Battle: return "Down";
-    default: return "x";
+    case Scene::Field:
+      return "Right";
+    case Scene::Battle:
+      return "Down";
+    default:
+      return "x";
   }
 }
 
@@ -161,7 +163,10 @@ TEST_P(Resize, ChangesNothingInTheSceneAndBothWindowsFollow) {
   const std::vector<std::string> full = rowsOf(before);
 
   const std::vector<std::vector<Size>> rounds = {
-      {{40, 12}}, {{1, 1}}, {{100, 30}}, {{79, 24}, {80, 23}},
+      {{40, 12}},
+      {{1, 1}},
+      {{100, 30}},
+      {{79, 24}, {80, 23}},
       // A storm of resizes faster than the frames.
       {{30, 10}, {90, 40}, {2, 2}, {60, 20}, {81, 25}, {10, 5}, {120, 50}, {70, 22}}};
   for (const std::vector<Size> &round : rounds) {

@@ -23,12 +23,14 @@ TEST_F(Launched, RandomPlayUnderValgrindHasNoErrors) {
   const long keys = fromEnvironment("WILDJOG_VALGRIND_KEYS", 300);
   const unsigned seed = static_cast<unsigned>(fromEnvironment("WILDJOG_VALGRIND_SEED", 7));
   const std::string report = game.dir() + "/valgrind.log";
-  const std::string prefix = "valgrind --tool=memcheck --leak-check=no --error-exitcode=99 "
-                             "--log-file=" + quoted(report);
+  const std::string prefix =
+      "valgrind --tool=memcheck --leak-check=no --error-exitcode=99 "
+      "--log-file=" +
+      quoted(report);
   PlayStats stats;
-  ASSERT_TRUE(soak(game, seed, keys,
-                   [&] { return launch(game, game.dir(), prefix, &pid, 60000); },
-                   game.dir() + "/quillwork.log", &stats))
+  ASSERT_TRUE(soak(
+      game, seed, keys, [&] { return launch(game, game.dir(), prefix, &pid, 60000); },
+      game.dir() + "/quillwork.log", &stats))
       << readText(report);
   const std::string text = readText(report);
   const size_t summary = text.find("ERROR SUMMARY:");

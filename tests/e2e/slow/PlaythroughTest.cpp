@@ -2,8 +2,8 @@
 // battles until the party is strong enough, run from the rest, step onto the
 // goal, beat the boss, watch the ending and land on the title screen.
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -243,7 +243,7 @@ class Playthrough : public E2E {
   };
   Tactics tactics = standardTactics;
   std::function<bool(const Playthrough &)> stop;  // ends the walk early
-  bool fromInstructions = false;  // start the game from the instructions page
+  bool fromInstructions = false;                  // start the game from the instructions page
   int levelSixRemarks = 0;
   Screen levelSixScreen;  // as the remark came up
   FieldView field;
@@ -265,8 +265,8 @@ TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
   if (HasFatalFailure()) {
     return;
   }
-  std::printf("[ boss    ] at level %d after %d victories and %d escapes\n", field.level,
-              victories, escapes);
+  std::printf("[ boss    ] at level %d after %d victories and %d escapes\n", field.level, victories,
+              escapes);
 
   ASSERT_TRUE(game.waitForScreen(kBossAppears));
   // Run is refused and the arrows sideways do nothing; the turn stays Brant's.
@@ -275,9 +275,10 @@ TEST_F(Playthrough, FromTheTitleScreenToTheEnding) {
     boss.key(key);
     game.step(key);
   }
-  ASSERT_TRUE(game.waitForRows(0, "\n" + std::string(kColumns, '-') + "\n"
-                                  "You can't run from a trainer battle!\n" +
-                                  std::string(kColumns, '-')));
+  ASSERT_TRUE(game.waitForRows(0, "\n" + std::string(kColumns, '-') +
+                                      "\n"
+                                      "You can't run from a trainer battle!\n" +
+                                      std::string(kColumns, '-')));
   ASSERT_TRUE(game.waitForRows(16, R"(
 Brant   |      Brant          Corin          Maelis         Tamsin
 --------       HP: 130/130    HP: 180/180    HP: 105/105    HP: 105/105
@@ -319,8 +320,7 @@ Brant   |      Brant          Corin          Maelis         Tamsin
 
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::printf("[ played  ] %d keys in %.1f s (%d battles)\n", game.keysSent(), seconds,
-              encounters);
+  std::printf("[ played  ] %d keys in %.1f s (%d battles)\n", game.keysSent(), seconds, encounters);
 }
 
 }  // namespace
@@ -391,8 +391,7 @@ TEST_F(Playthrough, BossBeatenAtTheTwentiethEncounterEndsBothConversations) {
     EXPECT_EQ(dialogueLine(s).substr(0, 8), "Maelis: ") << s.picture();
     s = game.step("x");
   }
-  ASSERT_TRUE(sceneOf(s) == Scene::TitlePage || sceneOf(s) == Scene::Instructions)
-      << s.picture();
+  ASSERT_TRUE(sceneOf(s) == Scene::TitlePage || sceneOf(s) == Scene::Instructions) << s.picture();
   std::printf("[ ending  ] the party's conversation %s the closing one\n",
               onTop ? "outlasted" : "ended with");
   game.type("z");

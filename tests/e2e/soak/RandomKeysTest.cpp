@@ -24,8 +24,8 @@ TEST_P(Soak, RandomKeysNeverCrashAndQStillQuits) {
   const long keys = fromEnvironment("WILDJOG_SOAK_KEYS", defaultKeys);
   const unsigned seed = static_cast<unsigned>(fromEnvironment("WILDJOG_SOAK_SEED", 1) + GetParam());
   PlayStats stats;
-  ASSERT_TRUE(soak(game, seed, keys, [&] { return game.start(); },
-                   game.dir() + "/quillwork.log", &stats));
+  ASSERT_TRUE(soak(
+      game, seed, keys, [&] { return game.start(); }, game.dir() + "/quillwork.log", &stats));
   std::printf("[ soak    ] seed %u: %s\n", seed, stats.summary().c_str());
   std::fflush(stdout);
   // The stream is weighted to move games on; a run that never left the
@@ -52,7 +52,7 @@ TEST_F(E2E, RandomKeysInTheBossBattle) {
   ASSERT_TRUE(wellFormedLog(game.log()));
   std::printf("[ soak    ] boss battle, seed %u: %s\n", seed, stats.summary().c_str());
   EXPECT_GE(stats.gameOvers, 1) << "the boss never won: " << stats.summary() << "\n"
-                                 << last.picture();
+                                << last.picture();
 }
 
 }  // namespace

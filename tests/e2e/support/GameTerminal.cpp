@@ -265,7 +265,9 @@ GameTerminal::GameTerminal() {
 
   int status = 0;
   // Options first, so the pane is born with them: the terminal entry, no
-  // wait after Escape, and a size that no client can change.
+  // wait after Escape, and a size that no client can change. One tmux
+  // command a line.
+  // clang-format off
   tmux({"set-option", "-g", "default-terminal", paneTerm(), ";",
         "set-option", "-g", "escape-time", "0", ";",
         "new-session", "-d", "-x", std::to_string(kColumns), "-y", std::to_string(kRows),
@@ -273,6 +275,7 @@ GameTerminal::GameTerminal() {
         "set-option", "-g", "status", "off", ";",
         "set-option", "-g", "window-size", "manual"},
        &status);
+  // clang-format on
   if (status != 0) {
     ADD_FAILURE() << "tmux did not start (status " << status << ")";
     return;
@@ -384,8 +387,8 @@ std::string GameTerminal::readFile(const std::string &name) const {
   const std::string env = "TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
                           " ASAN_OPTIONS=abort_on_error=1:detect_leaks=0"
                           " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  const std::string game = "echo $$ > pid; exec env " + env + " " + shellQuoted(WILDJOG_E2E_BINARY) +
-                           " 2> stderr";
+  const std::string game =
+      "echo $$ > pid; exec env " + env + " " + shellQuoted(WILDJOG_E2E_BINARY) + " 2> stderr";
   const std::string line = "cd " + shellQuoted(dir_) + " && stty -g > stty.before && sh -c " +
                            shellQuoted(game) +
                            "; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc";
@@ -403,9 +406,9 @@ std::string GameTerminal::readFile(const std::string &name) const {
     pause(kPollMs);
   }
   if (pid_ <= 0) {
-    return ::testing::AssertionFailure() << "the game did not start within " << timeout
-                                         << " ms; the pane shows:\n"
-                                         << screen().picture();
+    return ::testing::AssertionFailure()
+           << "the game did not start within " << timeout << " ms; the pane shows:\n"
+           << screen().picture();
   }
   while (elapsedMs(begin) < timeout) {
     // A terminal without an alternate screen is taken over by clearing it.
@@ -420,9 +423,9 @@ std::string GameTerminal::readFile(const std::string &name) const {
     }
     pause(kPollMs);
   }
-  return ::testing::AssertionFailure() << "the game did not take the terminal over within "
-                                       << timeout << " ms; the pane shows:\n"
-                                       << screen().picture();
+  return ::testing::AssertionFailure()
+         << "the game did not take the terminal over within " << timeout << " ms; the pane shows:\n"
+         << screen().picture();
 }
 
 void GameTerminal::press(std::initializer_list<std::string> keys) {
@@ -470,8 +473,8 @@ int GameTerminal::pendingInput() {
   return count;
 }
 
-std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predicate,
-                               int timeoutMs, Screen *last) {
+std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predicate, int timeoutMs,
+                               Screen *last) {
   const int timeout = timeoutMs * slowdown();
   const int stillLimit = 2000 * slowdown();
   const auto begin = Clock::now();
@@ -488,8 +491,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
       return "timed out after " + std::to_string(timeout) + " ms";
     }
     if (elapsedMs(lastChange) >= stillLimit && pendingInput() == 0) {
-      return "the screen stood still for " + std::to_string(stillLimit) +
-             " ms with every key read";
+      return "the screen stood still for " + std::to_string(stillLimit) + " ms with every key read";
     }
     pause(kPollMs);
     Screen now = screen();
@@ -501,8 +503,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
 }
 
 ::testing::AssertionResult GameTerminal::waitFor(
-    const std::function<bool(const Screen &)> &predicate, const std::string &what,
-    int timeoutMs) {
+    const std::function<bool(const Screen &)> &predicate, const std::string &what, int timeoutMs) {
   Screen last;
   const std::string why = poll(predicate, timeoutMs, &last);
   if (why.empty()) {
@@ -513,8 +514,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
                                        << last.picture();
 }
 
-::testing::AssertionResult GameTerminal::waitForScreen(const std::string &picture,
-                                                       int timeoutMs) {
+::testing::AssertionResult GameTerminal::waitForScreen(const std::string &picture, int timeoutMs) {
   std::vector<std::string> expected = pictureRows(picture);
   if (expected.size() > kRows) {
     return ::testing::AssertionFailure() << "the picture does not fit the screen";
@@ -613,9 +613,9 @@ bool GameTerminal::running() {
     }
     pause(kPollMs);
   }
-  return ::testing::AssertionFailure() << "the game did not exit within " << timeout
-                                       << " ms; the screen:\n"
-                                       << screen().picture();
+  return ::testing::AssertionFailure()
+         << "the game did not exit within " << timeout << " ms; the screen:\n"
+         << screen().picture();
 }
 
 int GameTerminal::exitStatus() const {

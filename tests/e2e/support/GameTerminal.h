@@ -62,8 +62,8 @@ std::vector<std::string> pictureRows(const std::string &picture);
 
 class GameTerminal {
  public:
-  GameTerminal();  // temporary directory, tmux server, shell; no game yet
-  ~GameTerminal(); // kills the game (by pid) and the server; keeps the directory on failure
+  GameTerminal();   // temporary directory, tmux server, shell; no game yet
+  ~GameTerminal();  // kills the game (by pid) and the server; keeps the directory on failure
   GameTerminal(const GameTerminal &) = delete;
   GameTerminal &operator=(const GameTerminal &) = delete;
 
@@ -80,7 +80,7 @@ class GameTerminal {
   // Enter, Tab, Space); all keys of one call go to the pane together.
   void press(std::initializer_list<std::string> keys);
   void press(const std::string &key) { press({key}); }
-  void type(const std::string &text);          // literal characters
+  void type(const std::string &text);  // literal characters
   void sendBytes(const std::vector<unsigned char> &bytes);
   int keysSent() const { return keysSent_; }  // keys and characters, all runs
 
@@ -89,7 +89,7 @@ class GameTerminal {
   std::vector<std::vector<Cell>> cells();
   bool alternateScreen();  // the terminal's alternate screen is in use
   bool cursorVisible();
-  int pendingInput();      // bytes typed at the game's terminal not read yet
+  int pendingInput();  // bytes typed at the game's terminal not read yet
 
   // Waiting: polls about every 10 ms. Fails, with expected and actual
   // pictures, on timeout, as soon as the game has exited, or when the screen

@@ -44,9 +44,7 @@ void PartyModel::setHP(int i, int value) { hp[i] = std::min(std::max(value, 0), 
 
 void PartyModel::setMP(int i, int value) { mp[i] = std::min(std::max(value, 0), maxMP[i]); }
 
-bool PartyModel::anyAlive() const {
-  return hp[0] > 0 || hp[1] > 0 || hp[2] > 0 || hp[3] > 0;
-}
+bool PartyModel::anyAlive() const { return hp[0] > 0 || hp[1] > 0 || hp[2] > 0 || hp[3] > 0; }
 
 void PartyModel::xpGain(int amount) {
   xp += amount;
@@ -125,9 +123,9 @@ void BattleModel::attackCommand() {
   const int t = target_;
   const int defence = boss_ ? 20 : 7;
   const int damage = std::max(0, party_->atk[m] + roll(5) - defence);
-  hitMonster(t, damage,
-             hitFor(boss_ ? "Creature of Darkness of" : "Slailangle " + std::to_string(t + 1),
-                    damage));
+  hitMonster(
+      t, damage,
+      hitFor(boss_ ? "Creature of Darkness of" : "Slailangle " + std::to_string(t + 1), damage));
   victoryTest();
   nextTurn();
 }
@@ -247,14 +245,17 @@ void BattleModel::monsterAction(int k) {
     const bool full = monsterHP_[0] > 0 && !partial;
     if ((s.text(30, 10, 7) == "(.) (.)") != (partial || full) ||
         (s.text(30, 9, 7) == "|\\~~~/|") != full) {
-      diff << "the boss's picture, expected " << (partial ? "the partial form" : full ? "the full form" : "none")
+      diff << "the boss's picture, expected "
+           << (partial ? "the partial form"
+               : full  ? "the full form"
+                       : "none")
            << " at HP " << monsterHP_[0] << "\n";
     }
   } else {
     for (int k = 0; k < 2; ++k) {
       if (v.monsterAlive[k] != monsterAlive(k)) {
-        diff << "monster " << k + 1 << (v.monsterAlive[k] ? " drawn" : " not drawn")
-             << ", its HP " << monsterHP_[k] << "\n";
+        diff << "monster " << k + 1 << (v.monsterAlive[k] ? " drawn" : " not drawn") << ", its HP "
+             << monsterHP_[k] << "\n";
       }
     }
     const int marker = monsterAlive(target_) ? target_ : -1;
@@ -269,8 +270,8 @@ void BattleModel::monsterAction(int k) {
   return ::testing::AssertionFailure() << diff.str() << s.picture();
 }
 
-::testing::AssertionResult fightChecked(GameTerminal &game, const Policy &policy,
-                                        PartyModel *party, Scene *after, int maxCommands) {
+::testing::AssertionResult fightChecked(GameTerminal &game, const Policy &policy, PartyModel *party,
+                                        Scene *after, int maxCommands) {
   BattleModel model(party, sceneOf(game.screen()) == Scene::BossBattle);
   return fightChecked(game, policy, model, after, maxCommands);
 }
@@ -280,8 +281,7 @@ void BattleModel::monsterAction(int k) {
   Screen s = game.screen();
   ::testing::AssertionResult first = model.matches(readBattle(s), s);
   if (!first) {
-    return ::testing::AssertionFailure() << "as the fight goes on from here:\n"
-                                         << first.message();
+    return ::testing::AssertionFailure() << "as the fight goes on from here:\n" << first.message();
   }
   for (int commands = 0; commands < maxCommands; ++commands) {
     const BattleView view = readBattle(s);
@@ -289,8 +289,8 @@ void BattleModel::monsterAction(int k) {
     // The same keys as `choose`, one by one, each checked.
     std::vector<std::string> keys;
     int target = view.target;
-    for (int tries = 0; tries < 2 && choice.target >= 0 && target >= 0 &&
-                        target != choice.target && view.monsterAlive[choice.target];
+    for (int tries = 0; tries < 2 && choice.target >= 0 && target >= 0 && target != choice.target &&
+                        view.monsterAlive[choice.target];
          ++tries) {
       keys.push_back(choice.target > target ? "Right" : "Left");
       target = choice.target;
@@ -310,8 +310,9 @@ void BattleModel::monsterAction(int k) {
       }
       ::testing::AssertionResult same = model.matches(readBattle(s), s);
       if (!same) {
-        return ::testing::AssertionFailure() << "after " << k << " (command " << commands + 1
-                                             << "):\n" << same.message();
+        return ::testing::AssertionFailure()
+               << "after " << k << " (command " << commands + 1 << "):\n"
+               << same.message();
       }
     }
     if (model.end() != BattleModel::End::None) {
@@ -322,8 +323,11 @@ void BattleModel::monsterAction(int k) {
       if (wiped != expectWipe || *after == Scene::Battle || *after == Scene::BossBattle) {
         return ::testing::AssertionFailure()
                << "the battle should have ended in "
-               << (expectWipe ? "a party wipe" : model.end() == BattleModel::End::Ran ? "an escape" : "a victory")
-               << "; the screen:\n" << s.picture();
+               << (expectWipe                             ? "a party wipe"
+                   : model.end() == BattleModel::End::Ran ? "an escape"
+                                                          : "a victory")
+               << "; the screen:\n"
+               << s.picture();
       }
       return ::testing::AssertionSuccess();
     }
@@ -334,8 +338,8 @@ void BattleModel::monsterAction(int k) {
                                            << s.picture();
     }
   }
-  return ::testing::AssertionFailure() << "the battle lasted more than " << maxCommands
-                                       << " commands";
+  return ::testing::AssertionFailure()
+         << "the battle lasted more than " << maxCommands << " commands";
 }
 
 bool encounterRoll() { return roll(100) < 20; }

@@ -31,7 +31,7 @@ class BattleModel {
   enum class End { None, Victory, Ran, Wipe };
 
   BattleModel(PartyModel *party, bool boss);  // seeds the generator, as a battle does
-  void key(const std::string &key);  // "Up", "Down", "Left", "Right", "z" or any other
+  void key(const std::string &key);           // "Up", "Down", "Left", "Right", "z" or any other
 
   End end() const { return end_; }
   // The screen's view of this state, to compare with what the game drew.
@@ -60,13 +60,11 @@ class BattleModel {
 
 // Plays a battle as `fight` does and checks the screen against the model
 // after every key. The party model follows the battle.
-::testing::AssertionResult fightChecked(GameTerminal &game, const Policy &policy,
-                                        PartyModel *party, Scene *after,
-                                        int maxCommands = 2000);
+::testing::AssertionResult fightChecked(GameTerminal &game, const Policy &policy, PartyModel *party,
+                                        Scene *after, int maxCommands = 2000);
 // The same, for a battle whose model has followed it from its start.
 ::testing::AssertionResult fightChecked(GameTerminal &game, const Policy &policy,
-                                        BattleModel &model, Scene *after,
-                                        int maxCommands = 2000);
+                                        BattleModel &model, Scene *after, int maxCommands = 2000);
 
 // The encounter roll of one step on the field, from the same generator.
 bool encounterRoll();

@@ -84,14 +84,16 @@ Brant: We gotta hurry, it's almost 3:00 p.m.
 
 // Any line of a conversation: the rule, the line and the key cap, rows 15 to 22.
 inline std::string conversationRows(const std::string &line) {
-  return "\n" + std::string(80, '-') + "\n"
+  return "\n" + std::string(80, '-') +
+         "\n"
          "\n"
          "\n" +
-         line + "\n"
-                "\n"
-                "                                                                           -\n"
-                "                                                                          |x|\n"
-                "                                                                           -";
+         line +
+         "\n"
+         "\n"
+         "                                                                           -\n"
+         "                                                                          |x|\n"
+         "                                                                           -";
 }
 
 // The game-over screen, the whole screen.

@@ -9,10 +9,11 @@ bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
 }  // namespace
 
 ::testing::AssertionResult startNewGame(GameTerminal &game) {
-  ::testing::AssertionResult onTitle =
-      game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage) ||
-                                                isScene(s, Scene::Instructions); },
-                   "the title screen");
+  ::testing::AssertionResult onTitle = game.waitFor(
+      [](const Screen &s) {
+        return isScene(s, Scene::TitlePage) || isScene(s, Scene::Instructions);
+      },
+      "the title screen");
   if (!onTitle) {
     return onTitle;
   }
@@ -28,8 +29,7 @@ bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
   return game.waitFor([](const Screen &s) { return isScene(s, Scene::Field); }, "the field");
 }
 
-::testing::AssertionResult finishConversation(GameTerminal &game,
-                                              std::vector<std::string> *lines) {
+::testing::AssertionResult finishConversation(GameTerminal &game, std::vector<std::string> *lines) {
   Screen s = game.screen();
   for (int i = 0; i < 50 && isScene(s, Scene::Dialogue); ++i) {
     if (lines != nullptr) {
@@ -73,8 +73,8 @@ bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
     field = readField(s);
     if (field.x != x + direction || field.y != y) {
       return ::testing::AssertionFailure() << "a step from (" << x << "," << y << ") to the "
-                                           << (direction > 0 ? "right" : "left")
-                                           << " ended at (" << field.x << "," << field.y << ")\n"
+                                           << (direction > 0 ? "right" : "left") << " ended at ("
+                                           << field.x << "," << field.y << ")\n"
                                            << s.picture();
     }
   }
@@ -115,9 +115,9 @@ Screen choose(GameTerminal &game, const BattleView &view, Choice choice) {
     }
     s = choose(game, view, policy(view));
   }
-  return ::testing::AssertionFailure() << "the battle lasted more than " << maxCommands
-                                       << " commands\n"
-                                       << s.picture();
+  return ::testing::AssertionFailure()
+         << "the battle lasted more than " << maxCommands << " commands\n"
+         << s.picture();
 }
 
 Choice winningMove(const BattleView &v) {

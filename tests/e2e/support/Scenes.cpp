@@ -20,14 +20,22 @@ const char *const kMonsterTop = "(.) (.)";
 
 const char *sceneName(Scene scene) {
   switch (scene) {
-    case Scene::TitlePage: return "title page";
-    case Scene::Instructions: return "instructions page";
-    case Scene::Dialogue: return "conversation";
-    case Scene::Field: return "field";
-    case Scene::Battle: return "battle";
-    case Scene::BossBattle: return "boss battle";
-    case Scene::GameOver: return "game over";
-    case Scene::Unknown: break;
+    case Scene::TitlePage:
+      return "title page";
+    case Scene::Instructions:
+      return "instructions page";
+    case Scene::Dialogue:
+      return "conversation";
+    case Scene::Field:
+      return "field";
+    case Scene::Battle:
+      return "battle";
+    case Scene::BossBattle:
+      return "boss battle";
+    case Scene::GameOver:
+      return "game over";
+    case Scene::Unknown:
+      break;
   }
   return "unknown";
 }

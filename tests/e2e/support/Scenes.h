@@ -9,7 +9,16 @@
 // the state of the fight.
 namespace e2e {
 
-enum class Scene { Unknown, TitlePage, Instructions, Dialogue, Field, Battle, BossBattle, GameOver };
+enum class Scene {
+  Unknown,
+  TitlePage,
+  Instructions,
+  Dialogue,
+  Field,
+  Battle,
+  BossBattle,
+  GameOver
+};
 const char *sceneName(Scene scene);
 Scene sceneOf(const Screen &screen);
 
@@ -22,13 +31,13 @@ struct Member {
 };
 
 struct BattleView {
-  bool valid = false;      // every field below was read
-  std::string message;     // row 1, trailing blanks dropped
-  int turn = -1;           // index of the member named in the command box
-  std::string spell;       // the command box's spell row
-  int selection = -1;      // the row of " ->": 0 Attack, 1 spell, 2 Run
+  bool valid = false;                     // every field below was read
+  std::string message;                    // row 1, trailing blanks dropped
+  int turn = -1;                          // index of the member named in the command box
+  std::string spell;                      // the command box's spell row
+  int selection = -1;                     // the row of " ->": 0 Attack, 1 spell, 2 Run
   bool monsterAlive[2] = {false, false};  // pictures shown (boss: [0] only)
-  int target = -1;         // the marker's monster, -1 if none
+  int target = -1;                        // the marker's monster, -1 if none
   Member members[4];
 };
 BattleView readBattle(const Screen &screen);
