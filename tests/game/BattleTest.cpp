@@ -12,6 +12,7 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
+#include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
@@ -19,115 +20,9 @@ namespace {
 
 constexpr int kZ = 'z';
 
-// One roll the game is about to take: the remainder it will see.
-struct Roll {
-  int sides;
-  int value;
-};
+using namespace scenetest;
 
-// Seeds the generator so that the next rolls come out as listed.
-void arrangeRolls(const std::vector<Roll> &rolls) {
-  for (unsigned seed = 1; seed < 5000000; ++seed) {
-    std::srand(seed);
-    bool matches = true;
-    for (const Roll &r : rolls) {
-      if (std::rand() % r.sides != r.value) {
-        matches = false;
-        break;
-      }
-    }
-    if (matches) {
-      std::srand(seed);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no seed gives these rolls";
-}
-
-int pressKey(Object *scene, int key) {
-  EventKeyboard event;
-  event.setKey(key);
-  return scene->eventHandler(&event);
-}
-
-bool inWorld(int id) {
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    if (it.currentObject()->getId() == id) {
-      return true;
-    }
-  }
-  return false;
-}
-
-int countOfType(const std::string &type) {
-  int count = 0;
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    count += it.currentObject()->getType() == type ? 1 : 0;
-  }
-  return count;
-}
-
-// Everything but the party leaves the world (its opening conversation).
-void keepOnly(Object *keep) {
-  WorldManager *world = WorldManager::getInstance();
-  const ObjectList all = world->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    if (it.currentObject() != keep) {
-      world->mark_for_delete(it.currentObject());
-    }
-  }
-  world->update();
-}
-
-// What an onlooker in the world saw of the end-of-battle broadcasts.
-struct EndBattleLog {
-  int count = 0;
-  int xpSeen = -1;  // the party's experience when the event came
-};
-
-class EndBattleProbe : public Object {
- public:
-  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
-  int eventHandler(Event *event) override {
-    if (event->getType() == "__endBattle__") {
-      ++log->count;
-      log->xpSeen = party->getXP();
-    }
-    return 0;
-  }
-
- private:
-  EndBattleLog *log;
-  const Player *party;
-};
-
-// The back buffer, rows joined by newlines, trailing blanks dropped, so a
-// mismatch prints as two pictures.
-std::string trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-std::string screen() {
-  std::string text;
-  for (int y = 0; y < testterm::kRows; ++y) {
-    text += trimmed(testterm::row(y)) + "\n";
-  }
-  return text;
-}
-
-std::string picture(const std::vector<std::string> &rows) {
-  std::string text;
-  for (const std::string &line : rows) {
-    text += trimmed(line) + "\n";
-  }
-  return text;
-}
+std::string screen() { return screenRows(0, testterm::kRows - 1); }
 
 const std::string kDashes(testterm::kColumns, '-');
 

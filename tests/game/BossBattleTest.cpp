@@ -13,6 +13,7 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
+#include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
@@ -20,132 +21,7 @@ namespace {
 
 constexpr int kZ = 'z';
 
-// One roll the game is about to take: the remainder it will see.
-struct Roll {
-  int sides;
-  int value;
-};
-
-// Seeds the generator so that the next rolls come out as listed.
-void arrangeRolls(const std::vector<Roll> &rolls) {
-  for (unsigned seed = 1; seed < 5000000; ++seed) {
-    std::srand(seed);
-    bool matches = true;
-    for (const Roll &r : rolls) {
-      if (std::rand() % r.sides != r.value) {
-        matches = false;
-        break;
-      }
-    }
-    if (matches) {
-      std::srand(seed);
-      return;
-    }
-  }
-  ADD_FAILURE() << "no seed gives these rolls";
-}
-
-int pressKey(Object *scene, int key) {
-  EventKeyboard event;
-  event.setKey(key);
-  return scene->eventHandler(&event);
-}
-
-std::vector<Object *> worldObjects() {
-  std::vector<Object *> objects;
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    objects.push_back(it.currentObject());
-  }
-  return objects;
-}
-
-bool inWorld(int id) {
-  for (const Object *object : worldObjects()) {
-    if (object->getId() == id) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The start lines of the conversations in the world, in construction order.
-std::vector<int> conversations() {
-  std::vector<int> starts;
-  for (Object *object : worldObjects()) {
-    if (const Dialogue *dialogue = dynamic_cast<const Dialogue *>(object)) {
-      starts.push_back(dialogue->getIndex());
-    }
-  }
-  return starts;
-}
-
-int countOfType(const std::string &type) {
-  int count = 0;
-  for (const Object *object : worldObjects()) {
-    count += object->getType() == type ? 1 : 0;
-  }
-  return count;
-}
-
-// Everything but the party leaves the world (its opening conversation).
-void keepOnly(Object *keep) {
-  WorldManager *world = WorldManager::getInstance();
-  for (Object *object : worldObjects()) {
-    if (object != keep) {
-      world->mark_for_delete(object);
-    }
-  }
-  world->update();
-}
-
-// What an onlooker in the world saw of the end-of-battle broadcasts.
-struct EndBattleLog {
-  int count = 0;
-  int xpSeen = -1;                     // the party's experience when the event came
-  std::vector<int> conversationsSeen;  // and the conversations then in the world
-};
-
-class EndBattleProbe : public Object {
- public:
-  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
-  int eventHandler(Event *event) override {
-    if (event->getType() == "__endBattle__") {
-      ++log->count;
-      log->xpSeen = party->getXP();
-      log->conversationsSeen = conversations();
-    }
-    return 0;
-  }
-
- private:
-  EndBattleLog *log;
-  const Player *party;
-};
-
-std::string trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-// Rows of the back buffer, joined by newlines, trailing blanks dropped, so a
-// mismatch prints as two pictures.
-std::string screenRows(int from, int to) {
-  std::string text;
-  for (int y = from; y <= to; ++y) {
-    text += trimmed(testterm::row(y)) + "\n";
-  }
-  return text;
-}
-
-std::string picture(const std::vector<std::string> &rows) {
-  std::string text;
-  for (const std::string &line : rows) {
-    text += trimmed(line) + "\n";
-  }
-  return text;
-}
+using namespace scenetest;
 
 const std::string kDashes(testterm::kColumns, '-');
 
