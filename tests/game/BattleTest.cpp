@@ -22,8 +22,6 @@ constexpr int kZ = 'z';
 
 using namespace scenetest;
 
-std::string screen() { return screenRows(0, testterm::kRows - 1); }
-
 const std::string kDashes(testterm::kColumns, '-');
 
 class BattleTest : public ::testing::Test {

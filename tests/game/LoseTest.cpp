@@ -12,70 +12,14 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
+#include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "TitleScreen.h"
 #include "WorldManager.h"
 
 namespace {
 
-std::vector<Object *> worldObjects() {
-  std::vector<Object *> objects;
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    objects.push_back(it.currentObject());
-  }
-  return objects;
-}
-
-std::vector<TitleScreen *> titleScreens() {
-  std::vector<TitleScreen *> screens;
-  for (Object *object : worldObjects()) {
-    if (TitleScreen *title = dynamic_cast<TitleScreen *>(object)) {
-      screens.push_back(title);
-    }
-  }
-  return screens;
-}
-
-bool inWorld(int id) {
-  for (const Object *object : worldObjects()) {
-    if (object->getId() == id) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Sends a key to every object in the world, as the input manager does.
-void broadcastKey(int key) {
-  EventKeyboard event;
-  event.setKey(key);
-  WorldManager::getInstance()->onEvent(&event);
-}
-
-std::string trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
-// The back buffer, rows joined by newlines, trailing blanks dropped, so a
-// mismatch prints as two pictures.
-std::string screen() {
-  std::string text;
-  for (int y = 0; y < testterm::kRows; ++y) {
-    text += trimmed(testterm::row(y)) + "\n";
-  }
-  return text;
-}
-
-std::string picture(const std::vector<std::string> &rows) {
-  std::string text;
-  for (const std::string &line : rows) {
-    text += trimmed(line) + "\n";
-  }
-  return text;
-}
+using namespace scenetest;
 
 class LoseTest : public ::testing::Test {
  protected:
@@ -142,12 +86,13 @@ TEST_F(LoseTest, TakesKeyboardEventsOnly) {
 TEST_F(LoseTest, XGoesBackToTheTitlePage) {
   const int id = lose->getId();
   broadcastKey('x');
-  ASSERT_EQ(titleScreens().size(), 1u);
-  EXPECT_EQ(titleScreens()[0]->getInstructions(), 0) << "the 'x' must not reach the new title";
+  ASSERT_EQ(objectsOf<TitleScreen>().size(), 1u);
+  EXPECT_EQ(objectsOf<TitleScreen>()[0]->getInstructions(), 0)
+      << "the 'x' must not reach the new title";
   EXPECT_TRUE(inWorld(id));
   WorldManager::getInstance()->update();
   EXPECT_FALSE(inWorld(id));
-  EXPECT_EQ(titleScreens().size(), 1u);
+  EXPECT_EQ(objectsOf<TitleScreen>().size(), 1u);
   EXPECT_FALSE(GameManager::getInstance()->getGameOver());
 }
 
@@ -178,7 +123,7 @@ TEST_F(LoseTest, QEndsTheGame) {
   EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   WorldManager::getInstance()->update();
   EXPECT_TRUE(inWorld(lose->getId()));
-  EXPECT_TRUE(titleScreens().empty());
+  EXPECT_TRUE(objectsOf<TitleScreen>().empty());
 }
 
 TEST_F(LoseTest, EveryOtherKeyIsIgnored) {

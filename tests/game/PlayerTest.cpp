@@ -15,23 +15,13 @@
 #include "GameManager.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
 namespace {
 
-template <typename T>
-std::vector<T *> objectsOf() {
-  std::vector<T *> found;
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    if (T *object = dynamic_cast<T *>(it.currentObject())) {
-      found.push_back(object);
-    }
-  }
-  return found;
-}
+using namespace scenetest;
 
 // The running conversations that show the script from this start on.
 std::vector<Dialogue *> dialoguesAt(int index) {
@@ -42,20 +32,6 @@ std::vector<Dialogue *> dialoguesAt(int index) {
     }
   }
   return found;
-}
-
-// One key as the input manager sends it, then the end of the frame.
-void pressKey(int key) {
-  EventKeyboard event;
-  event.setKey(key);
-  WorldManager::getInstance()->onEvent(&event);
-  WorldManager::getInstance()->update();
-}
-
-void pressX(int times) {
-  for (int i = 0; i < times; ++i) {
-    pressKey('x');
-  }
 }
 
 // As a battle scene sends it when a fight is won or run from.
@@ -120,10 +96,6 @@ class RollCounter {
   static constexpr int kLimit = 50;
   unsigned seed;
 };
-
-std::string padded(const std::string &text) {
-  return text + std::string(testterm::kColumns - text.size(), ' ');
-}
 
 class PlayerTest : public testing::Test {
  protected:

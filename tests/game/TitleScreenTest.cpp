@@ -12,37 +12,15 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
+#include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
 namespace {
 
-template <typename T>
-std::vector<T *> objectsOf() {
-  std::vector<T *> found;
-  const ObjectList all = WorldManager::getInstance()->getAllObjects();
-  ObjectListIterator it(&all);
-  for (it.first(); !it.isDone(); it.next()) {
-    if (T *object = dynamic_cast<T *>(it.currentObject())) {
-      found.push_back(object);
-    }
-  }
-  return found;
-}
+using namespace scenetest;
 
 int worldCount() { return WorldManager::getInstance()->getAllObjects().getCount(); }
-
-// One key as the input manager sends it, then the end of the frame.
-void pressKey(int key) {
-  EventKeyboard event;
-  event.setKey(key);
-  WorldManager::getInstance()->onEvent(&event);
-  WorldManager::getInstance()->update();
-}
-
-std::string padded(const std::string &text) {
-  return text + std::string(testterm::kColumns - text.size(), ' ');
-}
 
 class TitleScreenTest : public testing::Test {
  protected:

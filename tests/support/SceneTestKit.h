@@ -45,10 +45,30 @@ inline void arrangeRolls(const std::vector<Roll> &rolls) {
   ADD_FAILURE() << "no seed gives these rolls";
 }
 
+// One key straight to one scene.
 inline int pressKey(Object *scene, int key) {
   EventKeyboard event;
   event.setKey(key);
   return scene->eventHandler(&event);
+}
+
+// One key to every object, as the input manager sends it.
+inline void broadcastKey(int key) {
+  EventKeyboard event;
+  event.setKey(key);
+  WorldManager::getInstance()->onEvent(&event);
+}
+
+// One key as the input manager sends it, then the end of the frame.
+inline void pressKey(int key) {
+  broadcastKey(key);
+  WorldManager::getInstance()->update();
+}
+
+inline void pressX(int times) {
+  for (int i = 0; i < times; ++i) {
+    pressKey('x');
+  }
 }
 
 inline std::vector<Object *> worldObjects() {
@@ -59,6 +79,18 @@ inline std::vector<Object *> worldObjects() {
     objects.push_back(it.currentObject());
   }
   return objects;
+}
+
+// The objects of one class in the world, in construction order.
+template <typename T>
+std::vector<T *> objectsOf() {
+  std::vector<T *> found;
+  for (Object *object : worldObjects()) {
+    if (T *match = dynamic_cast<T *>(object)) {
+      found.push_back(match);
+    }
+  }
+  return found;
 }
 
 inline bool inWorld(int id) {
@@ -138,6 +170,13 @@ inline std::string screenRows(int from, int to) {
     text += trimmed(testterm::row(y)) + "\n";
   }
   return text;
+}
+
+inline std::string screen() { return screenRows(0, testterm::kRows - 1); }
+
+// A text as a whole row: blanks to the last column.
+inline std::string padded(const std::string &text) {
+  return text + std::string(testterm::kColumns - text.size(), ' ');
 }
 
 inline std::string picture(const std::vector<std::string> &rows) {
