@@ -237,7 +237,7 @@ void Battle::nextTurn() {
     turn = turn + 1 > kLastTurn ? 0 : turn + 1;
     if (turn <= kLastMember) {
       // With the whole party down nobody is skipped, so this always ends.
-      if (player->getHP(turn) <= 0 && partyAlive()) {
+      if (player->getHP(turn) <= 0 && player->hasLivingMember()) {
         continue;
       }
       return;
@@ -259,7 +259,7 @@ void Battle::attack() {
   const int damage = std::max(0, monsterATK[k] + rollOf(rng, 5) - player->getDEF(victim));
   message = player->getName(victim) + " was hit for " + std::to_string(damage) + " damage";
   player->setHP(victim, player->getHP(victim) - damage);
-  if (!partyAlive()) {
+  if (!player->hasLivingMember()) {
     loseBattle();
   }
   nextTurn();
@@ -278,15 +278,6 @@ void Battle::changeTarget(int direction) {
   if (target > 1) {
     target = monsterAlive(0) ? 0 : 1;
   }
-}
-
-bool Battle::partyAlive() const {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    if (player->getHP(i) > 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 bool Battle::monsterAlive(int monster) const { return monsterHP[monster] > 0; }

@@ -48,7 +48,6 @@ class Battle : public Object {
   void win();
   void endBattle();
   void loseBattle();
-  bool partyAlive() const;
   bool monsterAlive(int monster) const;
 
   std::string message;  // the message line

@@ -217,7 +217,7 @@ void BossBattle::nextTurn() {
     turn = turn + 1 > kBossTurn ? 0 : turn + 1;
     if (turn <= kLastMember) {
       // With the whole party down nobody is skipped, so this always ends.
-      if (player->getHP(turn) <= 0 && partyAlive()) {
+      if (player->getHP(turn) <= 0 && player->hasLivingMember()) {
         continue;
       }
       return;
@@ -238,19 +238,10 @@ void BossBattle::attack() {
   const int damage = std::max(0, monsterATK[0] + rollOf(rng, 5) - player->getDEF(victim));
   message = player->getName(victim) + " was hit for " + std::to_string(damage) + " damage";
   player->setHP(victim, player->getHP(victim) - damage);
-  if (!partyAlive()) {
+  if (!player->hasLivingMember()) {
     loseBattle();
   }
   nextTurn();
-}
-
-bool BossBattle::partyAlive() const {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    if (player->getHP(i) > 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 void BossBattle::draw() {

@@ -40,7 +40,6 @@ class BossBattle : public Object {
   void hitBoss(int damage);  // the phase test and the victory test follow every hit
   void win();
   void loseBattle();
-  bool partyAlive() const;
 
   std::string message;  // the message line
   int monsterHP[1];     // the boss; dead at 0 or below

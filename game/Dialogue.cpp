@@ -14,10 +14,6 @@ constexpr int kWhite = 7;
 
 constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
 
-constexpr int kModeField = 0;
-constexpr int kModeBattle = 1;
-constexpr int kModeDialogue = 2;
-
 // End actions.
 constexpr int kEndToField = 0;
 constexpr int kEndToBattle = 1;
@@ -86,7 +82,7 @@ Dialogue::Dialogue(Player *party, int start, int action)
   for (int i = 0; i < SCRIPT_LENGTH; ++i) {
     lines[i] = kScript[i];
   }
-  player->setMode(kModeDialogue);
+  player->setMode(MODE_DIALOGUE);
   player->addDialogue(this);
 }
 
@@ -151,17 +147,17 @@ void Dialogue::finish() {
   switch (endAction) {
     case kEndToField:
       if (party->getDialogueCount() == 0) {
-        party->setMode(kModeField);
+        party->setMode(MODE_FIELD);
       }
       world->mark_for_delete(this);
       break;
     case kEndToBattle:
-      party->setMode(kModeBattle);
+      party->setMode(MODE_BATTLE);
       new Battle(party);
       world->mark_for_delete(this);
       break;
     case kEndToBossBattle:
-      party->setMode(kModeBattle);
+      party->setMode(MODE_BATTLE);
       new BossBattle(party);
       world->mark_for_delete(this);
       break;

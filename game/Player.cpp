@@ -14,10 +14,6 @@ constexpr int kWhite = 7;
 
 constexpr int kKeyQuit = 'q';  // 113
 
-constexpr int kModeField = 0;
-constexpr int kModeBattle = 1;
-constexpr int kModeDialogue = 2;
-
 constexpr int kStartX = 0;
 constexpr int kStartY = 20;
 constexpr int kStartXPNeeded = 10;
@@ -83,7 +79,7 @@ Player::Player()
     : xp(0),
       xpNeeded(kStartXPNeeded),
       level(1),
-      mode(kModeField),
+      mode(MODE_FIELD),
       encounters(0),
       dialogues(),
       dialogueCount(0) {
@@ -125,7 +121,7 @@ int Player::eventHandler(Event *event) {
 }
 
 void Player::draw() {
-  if (mode != kModeField) {
+  if (mode != MODE_FIELD) {
     return;
   }
   const GraphicsManager *const graphics = GraphicsManager::getInstance();
@@ -178,6 +174,15 @@ void Player::setSpell(int i, std::string s) { spell[i] = std::move(s); }
 std::string Player::getName(int i) const { return name[i]; }
 void Player::setName(int i, std::string s) { name[i] = std::move(s); }
 
+bool Player::hasLivingMember() const {
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    if (hp[i] > 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 int Player::getEncounters() const { return encounters; }
 void Player::setEncounters(int n) { encounters = n; }
 int Player::getLevel() const { return level; }
@@ -224,7 +229,7 @@ void Player::move(int dx, int dy) {
   if (start >= 0) {
     new Dialogue(this, start, 1);  // its end starts the battle
   } else {
-    mode = kModeBattle;
+    mode = MODE_BATTLE;
     new Battle(this);
   }
 }
@@ -235,7 +240,7 @@ void Player::kbd(EventKeyboard *e) {
     GameManager::getInstance()->setGameOver(true);  // in every mode
     return;
   }
-  if (mode != kModeField) {
+  if (mode != MODE_FIELD) {
     return;
   }
   switch (key) {
@@ -278,7 +283,7 @@ int Player::getDialogueCount() const { return dialogueCount; }
 
 void Player::endBattle() {
   // A conversation made during the battle (the level-6 remark) keeps the field hidden.
-  mode = dialogueCount == 0 ? kModeField : kModeDialogue;
+  mode = dialogueCount == 0 ? MODE_FIELD : MODE_DIALOGUE;
   const int start = conversationFor(kAfterBattle, encounters);
   if (start >= 0) {
     new Dialogue(this, start, 0);

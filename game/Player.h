@@ -12,6 +12,11 @@ class EventKeyboard;
 constexpr int PARTY_SIZE = 4;
 constexpr int MAX_PARTY_DIALOGUES = 8;  // conversations of one party running at once
 
+// The party's modes: what the arrow keys do and whether the field is drawn.
+constexpr int MODE_FIELD = 0;     // arrows walk; the field is drawn
+constexpr int MODE_BATTLE = 1;    // a battle has the screen
+constexpr int MODE_DIALOGUE = 2;  // a conversation has the screen
+
 // The party of four, the "@" that walks the field, and the story's progress.
 // Conversations and battles hold a non-owning pointer to it; its conversations
 // end with it (see ~Player).
@@ -46,6 +51,7 @@ class Player : public Object {
   void setSpell(int i, std::string s);
   std::string getName(int i) const;
   void setName(int i, std::string s);
+  bool hasLivingMember() const;  // someone above 0 HP
 
   // progress
   int getEncounters() const;
