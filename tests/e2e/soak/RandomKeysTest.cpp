@@ -6,6 +6,7 @@
 //   WILDJOG_SOAK_KEYS=20000 WILDJOG_SOAK_SEED=100 ctest -L soak
 // (keys per seed, and the first of the three seeds).
 #include <cstdio>
+#include <string>
 
 #include "../reliability/RandomPlay.h"
 
@@ -33,7 +34,10 @@ TEST_P(Soak, RandomKeysNeverCrashAndQStillQuits) {
   EXPECT_GE(stats.newGames, 1) << stats.summary();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                           return "FirstSeedPlus" + std::to_string(info.param);
+                         });
 
 // The field walk seldom finds the goal by chance: this run goes to the boss
 // battle first, then mashes keys there, where a party of level 1 soon falls
