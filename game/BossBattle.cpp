@@ -24,8 +24,6 @@ constexpr int kLastMember = PARTY_SIZE - 1;
 constexpr int kBossTurn = PARTY_SIZE;
 constexpr int kSpellCost = 10;
 constexpr int kVictoryXP = 10;
-constexpr int kClosingLine = 39;
-constexpr int kClosingAction = 3;  // back to the title screen
 constexpr int kKeyZ = 'z';
 constexpr int kRowAttack = 0;
 constexpr int kRowSpell = 1;
@@ -202,7 +200,7 @@ void BossBattle::win() {
     WorldManager::getInstance()->onEvent(&end);
   }
   // After the broadcast, so that the party's own reaction comes first.
-  new Dialogue(player, kClosingLine, kClosingAction);  // the world owns it
+  new Dialogue(player, SCRIPT_CLOSING, END_TO_TITLE);  // the world owns it
   WorldManager::getInstance()->mark_for_delete(this);
 }
 

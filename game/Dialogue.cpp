@@ -14,12 +14,6 @@ constexpr int kWhite = 7;
 
 constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
 
-// End actions.
-constexpr int kEndToField = 0;
-constexpr int kEndToBattle = 1;
-constexpr int kEndToBossBattle = 2;
-constexpr int kEndToTitle = 3;
-
 constexpr const char *kEndMarker = "endPoint";
 
 // The whole story. A conversation runs from its start to the next end marker.
@@ -131,42 +125,43 @@ int Dialogue::getIndex() const { return index; }
 
 void Dialogue::detachPlayer() { player = nullptr; }
 
+const char *Dialogue::scriptLine(int entry) { return kScript[entry]; }
+
 void Dialogue::finish() {
+  Player *const party = player;
+  // With the party gone there is nothing left to hand over to.
+  const bool partyEnds = party != nullptr && handOver(party);
   WorldManager *const world = WorldManager::getInstance();
+  world->mark_for_delete(this);  // whatever the end action
+  if (partyEnds) {
+    world->mark_for_delete(party);
+  }
+}
+
+bool Dialogue::handOver(Player *party) {
   // Leave the party's list first: a finished conversation no longer counts as
   // running, and from here on it never touches the party again, whatever is
   // deleted first.
-  Player *const party = player;
-  if (party == nullptr) {  // the party is gone; nothing left to hand over to
-    world->mark_for_delete(this);
-    return;
-  }
   party->removeDialogue(this);
   player = nullptr;
 
   switch (endAction) {
-    case kEndToField:
+    case END_TO_BATTLE:
+      party->setMode(MODE_BATTLE);
+      new Battle(party);
+      return false;
+    case END_TO_BOSS_BATTLE:
+      party->setMode(MODE_BATTLE);
+      new BossBattle(party);
+      return false;
+    case END_TO_TITLE:
+      new TitleScreen;
+      return true;
+    case END_TO_FIELD:
+    default:  // an unknown action still leaves the party a scene: the field
       if (party->getDialogueCount() == 0) {
         party->setMode(MODE_FIELD);
       }
-      world->mark_for_delete(this);
-      break;
-    case kEndToBattle:
-      party->setMode(MODE_BATTLE);
-      new Battle(party);
-      world->mark_for_delete(this);
-      break;
-    case kEndToBossBattle:
-      party->setMode(MODE_BATTLE);
-      new BossBattle(party);
-      world->mark_for_delete(this);
-      break;
-    case kEndToTitle:
-      new TitleScreen;
-      world->mark_for_delete(this);
-      world->mark_for_delete(party);
-      break;
-    default:
-      break;
+      return false;
   }
 }

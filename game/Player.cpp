@@ -49,18 +49,23 @@ constexpr Member kStartingParty[PARTY_SIZE] = {
     {"Tamsin", "Heal", 75, 50, 5, 5},
 };
 
-// Script starts (see Dialogue) and the encounter counts that call for them.
-constexpr int kOpeningStart = 0;
-constexpr int kGoalStart = 30;
-constexpr int kRemarkStart = 22;
-
+// The encounter counts that call for a conversation before or after a battle.
 struct CountedConversation {
   int encounters;
   int start;
 };
 
-constexpr CountedConversation kBeforeBattle[] = {{0, 8}, {1, 14}, {10, 18}, {20, 24}};
-constexpr CountedConversation kAfterBattle[] = {{0, 11}, {1, 16}, {20, 26}};
+constexpr CountedConversation kBeforeBattle[] = {
+    {0, SCRIPT_BEFORE_FIRST_BATTLE},
+    {1, SCRIPT_BEFORE_SECOND_BATTLE},
+    {10, SCRIPT_BEFORE_ELEVENTH_BATTLE},
+    {20, SCRIPT_BEFORE_TWENTY_FIRST_BATTLE},
+};
+constexpr CountedConversation kAfterBattle[] = {
+    {0, SCRIPT_AFTER_FIRST_BATTLE},
+    {1, SCRIPT_AFTER_SECOND_BATTLE},
+    {20, SCRIPT_AFTER_TWENTY_FIRST_BATTLE},
+};
 
 // The start for this encounter count, or -1 when the table has none.
 template <int N>
@@ -95,7 +100,7 @@ Player::Player()
     hp[i] = maxHP[i];
     mp[i] = maxMP[i];
   }
-  new Dialogue(this, kOpeningStart, 0);  // the world owns it; it sets mode 2
+  new Dialogue(this, SCRIPT_OPENING, END_TO_FIELD);  // the world owns it; it sets mode 2
 }
 
 Player::~Player() {
@@ -209,7 +214,7 @@ void Player::levelUp() {
     def[i] += kLevelDEF;
   }
   if (level == kRemarkLevel) {
-    new Dialogue(this, kRemarkStart, 0);
+    new Dialogue(this, SCRIPT_LEVEL_REMARK, END_TO_FIELD);
   }
 }
 
@@ -219,7 +224,7 @@ void Player::move(int dx, int dy) {
   // A refused step still rolls, and nothing keeps the walker on the screen.
   WorldManager::getInstance()->moveObject(this, target);
   if (target.getX() == kGoalX && target.getY() == kGoalY) {
-    new Dialogue(this, kGoalStart, 2);  // the rival, then the boss battle
+    new Dialogue(this, SCRIPT_GOAL, END_TO_BOSS_BATTLE);  // the rival, then the boss battle
     return;
   }
   if (rng.roll() % 100 >= kEncounterChance) {
@@ -227,7 +232,7 @@ void Player::move(int dx, int dy) {
   }
   const int start = conversationFor(kBeforeBattle, encounters);
   if (start >= 0) {
-    new Dialogue(this, start, 1);  // its end starts the battle
+    new Dialogue(this, start, END_TO_BATTLE);
   } else {
     mode = MODE_BATTLE;
     new Battle(this);
@@ -286,7 +291,7 @@ void Player::endBattle() {
   mode = dialogueCount == 0 ? MODE_FIELD : MODE_DIALOGUE;
   const int start = conversationFor(kAfterBattle, encounters);
   if (start >= 0) {
-    new Dialogue(this, start, 0);
+    new Dialogue(this, start, END_TO_FIELD);
   }
   ++encounters;
 }
