@@ -1,32 +1,20 @@
 #include "Battle.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "EventEndBattle.h"
+#include "BattleRules.h"
 #include "EventKeyboard.h"
 #include "GraphicsManager.h"
-#include "Lose.h"
 #include "Player.h"
 #include "WorldManager.h"
 
 namespace {
 
-constexpr unsigned kBattleSeed = 10;  // every battle replays the same rolls
 constexpr int kMonsterCount = 2;
 constexpr int kMonsterHP = 175;
 constexpr int kMonsterATK = 30;
 constexpr int kMonsterDEF = 7;
-constexpr int kLastMember = PARTY_SIZE - 1;
-constexpr int kFirstMonsterTurn = PARTY_SIZE;
-constexpr int kLastTurn = kFirstMonsterTurn + kMonsterCount - 1;
-constexpr int kSpellCost = 10;
-constexpr int kVictoryXP = 10;
-constexpr int kKeyZ = 'z';
-constexpr int kRowAttack = 0;
-constexpr int kRowSpell = 1;
-constexpr int kRowRun = 2;
 constexpr int kColour = 7;
 constexpr int kDashes = 100;
 
@@ -43,8 +31,6 @@ constexpr int kPictureTop = 10;
 constexpr int kMarkerTop = 6;
 constexpr int kMarkerOffset = 3;  // over the middle of the picture's 7-cell top row
 const int kMonsterColumn[kMonsterCount] = {15, 45};
-
-int rollOf(RNG &rng, int sides) { return rng.roll() % sides; }
 
 std::string hitMessage(int monster, int damage) {
   return "Slailangle " + std::to_string(monster + 1) + " was hit for " + std::to_string(damage) +
@@ -69,64 +55,38 @@ void dashes(Position origin, int y, int count) { text(origin, 0, y, std::string(
 }  // namespace
 
 Battle::Battle(Player *party)
-    : message(),
-      monsterHP(),
-      monsterATK(),
-      monsterDEF(),
-      selection(0),
-      turn(0),
-      target(0),
-      player(party),
-      rng() {
+    : message("Monsters Appear"),
+      monsterHP{kMonsterHP, kMonsterHP},
+      monsterATK{kMonsterATK, kMonsterATK},
+      monsterDEF{kMonsterDEF, kMonsterDEF},
+      player(party) {
   // rng has just seeded from the clock; the fixed seed must come after it.
-  std::srand(kBattleSeed);
-  message = "Monsters Appear";
-  for (int i = 0; i < kMonsterCount; ++i) {
-    monsterHP[i] = kMonsterHP;
-    monsterATK[i] = kMonsterATK;
-    monsterDEF[i] = kMonsterDEF;
-  }
+  std::srand(BATTLE_SEED);
 }
 
-int Battle::eventHandler(Event *event) {
-  if (event->getType() != "__keyboard__") {
-    return 0;
-  }
-  kbd(static_cast<EventKeyboard *>(event));
-  return 1;
-}
+int Battle::eventHandler(Event *event) { return BattleRules::passKeys(this, event); }
 
 void Battle::kbd(EventKeyboard *e) {
-  switch (e->getKey()) {
-    case KEYCODE_UP:
-      selection = selection - 1 < kRowAttack ? kRowRun : selection - 1;
-      break;
-    case KEYCODE_DOWN:
-      selection = selection + 1 > kRowRun ? kRowAttack : selection + 1;
-      break;
-    case KEYCODE_LEFT:
-      changeTarget(-1);
-      break;
-    case KEYCODE_RIGHT:
-      changeTarget(1);
-      break;
-    case kKeyZ:
-      runCommand();
-      break;
-    default:
-      break;
+  const int key = e->getKey();
+  selection = BattleRules::rowAfterKey(selection, key);
+  if (key == KEYCODE_LEFT) {
+    changeTarget(-1);
+  } else if (key == KEYCODE_RIGHT) {
+    changeTarget(1);
+  } else if (key == KEY_COMMAND) {
+    runCommand();
   }
 }
 
 void Battle::runCommand() {
   switch (selection) {
-    case kRowAttack:
+    case ROW_ATTACK:
       commandAttack();
       break;
-    case kRowSpell:
-      commandSpell();
+    case ROW_SPELL:
+      BattleRules::spellCommand(this, player, turn, message);
       break;
-    case kRowRun:
+    case ROW_RUN:
       endBattle();
       break;
     default:
@@ -136,7 +96,7 @@ void Battle::runCommand() {
 
 void Battle::commandAttack() {
   const int t = target;
-  const int damage = std::max(0, player->getATK(turn) + rollOf(rng, 5) - monsterDEF[t]);
+  const int damage = BattleRules::attackDamage(rng, player, turn, monsterDEF[t]);
   message = hitMessage(t, damage);
   monsterHP[t] -= damage;
   afterMonstersHit();
@@ -144,64 +104,29 @@ void Battle::commandAttack() {
   nextTurn();
 }
 
-void Battle::commandSpell() {
-  if (player->getMP(turn) < kSpellCost) {
-    message = "Not Enough MP";  // refused without using the turn
-    return;
-  }
-  castSpell();
-  nextTurn();
-}
-
 void Battle::castSpell() {
-  const int m = turn;
-  const std::string spell = player->getSpell(m);
-  if (player->getMP(m) < kSpellCost) {
-    return;
-  }
-  // Paid before the spell is told apart, so an unknown spell still costs it.
-  player->setMP(m, player->getMP(m) - kSpellCost);
+  const std::string spell = BattleRules::castOnParty(player, turn, message);
   if (spell == "Strike") {
-    strike(m);
-  } else if (spell == "Rejuvenate") {
-    rejuvenate(m);
+    strike(turn);
   } else if (spell == "Eruption") {
-    eruption(m);
-  } else if (spell == "Heal") {
-    heal();
+    eruption(turn);
   }
 }
 
 void Battle::strike(int member) {
-  const int damage = 2 * player->getATK(member) + rollOf(rng, 5);
+  const int damage = BattleRules::spellDamage(rng, player, member);
   message = hitMessage(target, damage);
   monsterHP[target] -= damage;
   afterMonstersHit();
 }
 
-void Battle::rejuvenate(int member) {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    if (i != member) {
-      player->setMP(i, player->getMP(i) + kSpellCost);
-    }
-  }
-  message = "Corin restored the party's MP!";
-}
-
 void Battle::eruption(int member) {
-  const int damage = 2 * player->getATK(member) + rollOf(rng, 5);
+  const int damage = BattleRules::spellDamage(rng, player, member);
   for (int i = 0; i < kMonsterCount; ++i) {
     monsterHP[i] -= damage;  // the dead too: their HP only sinks further
   }
   message = "Both Slailangles were hit for " + std::to_string(damage) + " damage";
   afterMonstersHit();
-}
-
-void Battle::heal() {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    player->setHP(i, player->getHP(i) + 10);
-  }
-  message = "Tamsin healed the party!";
 }
 
 void Battle::afterMonstersHit() {
@@ -214,54 +139,24 @@ void Battle::afterMonstersHit() {
 }
 
 void Battle::win() {
-  player->xpGain(kVictoryXP);
+  player->xpGain(VICTORY_XP);
   endBattle();
 }
 
 void Battle::endBattle() {
-  {
-    EventEndBattle end;
-    WorldManager::getInstance()->onEvent(&end);
-  }
+  BattleRules::broadcastEnd();
   WorldManager::getInstance()->mark_for_delete(this);
-}
-
-void Battle::loseBattle() {
-  new Lose;  // the world owns it
-  WorldManager::getInstance()->mark_for_delete(this);
-  WorldManager::getInstance()->mark_for_delete(player);
 }
 
 void Battle::nextTurn() {
-  for (;;) {
-    turn = turn + 1 > kLastTurn ? 0 : turn + 1;
-    if (turn <= kLastMember) {
-      // With the whole party down nobody is skipped, so this always ends.
-      if (player->getHP(turn) <= 0 && player->hasLivingMember()) {
-        continue;
-      }
-      return;
-    }
-    if (monsterAlive(turn - kFirstMonsterTurn)) {
-      attack();  // passes the turn on itself
-      return;
-    }
+  turn = BattleRules::nextActor(turn, player, monsterHP, kMonsterCount);
+  if (turn >= FIRST_MONSTER_TURN) {
+    attack();  // passes the turn on itself
   }
 }
 
 void Battle::attack() {
-  const int k = turn - kFirstMonsterTurn;
-  const int victim = rollOf(rng, 4);
-  if (player->getHP(victim) <= 0) {
-    nextTurn();  // a dead pick wastes the action and leaves the message
-    return;
-  }
-  const int damage = std::max(0, monsterATK[k] + rollOf(rng, 5) - player->getDEF(victim));
-  message = player->getName(victim) + " was hit for " + std::to_string(damage) + " damage";
-  player->setHP(victim, player->getHP(victim) - damage);
-  if (!player->hasLivingMember()) {
-    loseBattle();
-  }
+  BattleRules::monsterAction(rng, this, player, monsterATK[turn - FIRST_MONSTER_TURN], message);
   nextTurn();
 }
 
@@ -298,7 +193,7 @@ void Battle::draw() {
       text(origin, column, kPictureTop + row, kMonsterPicture[row]);
     }
   }
-  if (turn <= kLastMember) {
+  if (turn <= LAST_MEMBER_TURN) {
     drawCommandBox(origin, player, turn, selection);
   }
   drawPartyStatus(origin, player);

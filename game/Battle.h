@@ -39,25 +39,21 @@ class Battle : public Object {
  private:
   void runCommand();
   void commandAttack();
-  void commandSpell();
   void strike(int member);
-  void rejuvenate(int member);
   void eruption(int member);
-  void heal();
   void afterMonstersHit();  // the target follows the living; both dead is a victory
   void win();
   void endBattle();
-  void loseBattle();
   bool monsterAlive(int monster) const;
 
   std::string message;  // the message line
   int monsterHP[2];     // dead at 0 or below; never clamped
   int monsterATK[2];
   int monsterDEF[2];
-  int selection;   // 0 Attack, 1 spell, 2 Run
-  int turn;        // 0 to 3 members, 4 and 5 the monsters
-  int target;      // the monster Attack and Strike hit
-  Player *player;  // the party, not owned
+  int selection = 0;  // 0 Attack, 1 spell, 2 Run
+  int turn = 0;       // 0 to 3 members, 4 and 5 the monsters
+  int target = 0;     // the monster Attack and Strike hit
+  Player *player;     // the party, not owned
   RNG rng;
 };
 

@@ -33,22 +33,18 @@ class BossBattle : public Object {
  private:
   void runCommand();
   void commandAttack();
-  void commandSpell();
   void strike(int member);
-  void rejuvenate(int member);
-  void heal();
   void hitBoss(int damage);  // the phase test and the victory test follow every hit
   void win();
-  void loseBattle();
 
   std::string message;  // the message line
   int monsterHP[1];     // the boss; dead at 0 or below
   int monsterATK[1];
   int monsterDEF[1];
-  int selection;   // 0 Attack, 1 spell, 2 Run
-  int turn;        // 0 to 3 members, 4 the boss
-  int target;      // always 0
-  Player *player;  // the party, not owned
+  int selection = 0;  // 0 Attack, 1 spell, 2 Run
+  int turn = 0;       // 0 to 3 members, 4 the boss
+  int target = 0;     // always 0
+  Player *player;     // the party, not owned
   RNG rng;
 };
 
