@@ -1,6 +1,6 @@
 #include "Event.h"
 
-Event::Event() : type("__undefined__") {}
+Event::Event() : type(UNDEFINED_EVENT) {}
 
 Event::~Event() = default;
 

@@ -1,12 +1,12 @@
 #include "EventCollision.h"
 
 EventCollision::EventCollision() : position(), object1(nullptr), object2(nullptr) {
-  setType("__collision__");
+  setType(COLLISION_EVENT);
 }
 
 EventCollision::EventCollision(Object *o1, Object *o2, Position p)
     : position(p), object1(o1), object2(o2) {
-  setType("__collision__");
+  setType(COLLISION_EVENT);
 }
 
 void EventCollision::setObject1(Object *object) { object1 = object; }

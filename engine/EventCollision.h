@@ -6,7 +6,9 @@
 
 class Object;
 
-// "__collision__": sent by WorldManager::moveObject to the mover and to the
+constexpr const char *COLLISION_EVENT = "__collision__";
+
+// COLLISION_EVENT: sent by WorldManager::moveObject to the mover and to the
 // object already at the target cell. Holds pointers only.
 class EventCollision : public Event {
  public:

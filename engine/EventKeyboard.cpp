@@ -1,6 +1,6 @@
 #include "EventKeyboard.h"
 
-EventKeyboard::EventKeyboard() : key(0) { setType("__keyboard__"); }
+EventKeyboard::EventKeyboard() : key(0) { setType(KEYBOARD_EVENT); }
 
 void EventKeyboard::setKey(int newKey) { key = newKey; }
 

@@ -9,7 +9,9 @@ constexpr int KEYCODE_UP = 259;
 constexpr int KEYCODE_LEFT = 260;
 constexpr int KEYCODE_RIGHT = 261;
 
-// "__keyboard__": one key press, broadcast by the input manager.
+constexpr const char *KEYBOARD_EVENT = "__keyboard__";
+
+// KEYBOARD_EVENT: one key press, broadcast by the input manager.
 class EventKeyboard : public Event {
  public:
   EventKeyboard();

@@ -1,6 +1,6 @@
 #include "EventMouse.h"
 
-EventMouse::EventMouse() : mouseAction(CLICKED), mouseX(0), mouseY(0) { setType("__mouse__"); }
+EventMouse::EventMouse() : mouseAction(CLICKED), mouseX(0), mouseY(0) { setType(MOUSE_EVENT); }
 
 void EventMouse::setMouseAction(MouseActionList action) { mouseAction = action; }
 

@@ -7,7 +7,9 @@ enum MouseActionList {
   CLICKED = 0,
 };
 
-// "__mouse__": one click of the first button, broadcast by the input manager.
+constexpr const char *MOUSE_EVENT = "__mouse__";
+
+// MOUSE_EVENT: one click of the first button, broadcast by the input manager.
 class EventMouse : public Event {
  public:
   EventMouse();

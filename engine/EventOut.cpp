@@ -1,3 +1,3 @@
 #include "EventOut.h"
 
-EventOut::EventOut() { setType("__out__"); }
+EventOut::EventOut() { setType(OUT_EVENT); }

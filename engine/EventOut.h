@@ -3,7 +3,9 @@
 
 #include "Event.h"
 
-// "__out__": a defined type that nothing sends (the world has no bounds).
+constexpr const char *OUT_EVENT = "__out__";
+
+// OUT_EVENT: a defined type that nothing sends (the world has no bounds).
 class EventOut : public Event {
  public:
   EventOut();

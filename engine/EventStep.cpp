@@ -1,6 +1,6 @@
 #include "EventStep.h"
 
-EventStep::EventStep() : stepCount(0) { setType("__step__"); }
+EventStep::EventStep() : stepCount(0) { setType(STEP_EVENT); }
 
 void EventStep::setStepCount(int count) { stepCount = count; }
 

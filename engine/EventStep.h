@@ -3,7 +3,9 @@
 
 #include "Event.h"
 
-// "__step__": broadcast by the game loop once per frame, with step count 0.
+constexpr const char *STEP_EVENT = "__step__";
+
+// STEP_EVENT: broadcast by the game loop once per frame, with step count 0.
 class EventStep : public Event {
  public:
   EventStep();

@@ -20,6 +20,17 @@ enum Justification {
   RIGHT_JUSTIFIED = 2,   // last character at x - 1
 };
 
+// The colours to draw in: start-up makes pair n the curses colour n on black.
+enum Colour {
+  COLOUR_RED = 1,
+  COLOUR_GREEN = 2,
+  COLOUR_YELLOW = 3,
+  COLOUR_BLUE = 4,
+  COLOUR_MAGENTA = 5,
+  COLOUR_CYAN = 6,
+  COLOUR_WHITE = 7,
+};
+
 // Owns the terminal through curses: two full-screen windows, one receiving the
 // frame being drawn while the other holds the frame last shown. Everything is
 // drawn bold; colour n is curses pair n (1 to 7: red, green, yellow, blue,

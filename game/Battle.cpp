@@ -15,7 +15,6 @@ constexpr int kMonsterCount = 2;
 constexpr int kMonsterHP = 175;
 constexpr int kMonsterATK = 30;
 constexpr int kMonsterDEF = 7;
-constexpr int kColour = 7;
 constexpr int kDashes = 100;
 
 // Drawn as written, blanks included; one row of the picture per line:
@@ -40,12 +39,12 @@ std::string hitMessage(int monster, int damage) {
 // Drawing, relative to the scene's own position.
 void text(Position origin, int x, int y, const std::string &s) {
   GraphicsManager::getInstance()->drawString(Position(origin.getX() + x, origin.getY() + y), s,
-                                             LEFT_JUSTIFIED, kColour);
+                                             LEFT_JUSTIFIED, COLOUR_WHITE);
 }
 
 void cell(Position origin, int x, int y, char c) {
   GraphicsManager::getInstance()->drawCh(Position(origin.getX() + x, origin.getY() + y), c,
-                                         kColour);
+                                         COLOUR_WHITE);
 }
 
 // One string rather than a character at a time: the same cells, and a

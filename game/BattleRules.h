@@ -38,7 +38,7 @@ class BattleRules {
   // other event 0.
   template <class Battle>
   static int passKeys(Battle *battle, Event *event) {
-    if (event->getType() != "__keyboard__") {
+    if (event->getType() != KEYBOARD_EVENT) {
       return 0;
     }
     battle->kbd(static_cast<EventKeyboard *>(event));

@@ -17,7 +17,6 @@ constexpr int kBossHP = 1000;
 constexpr int kBossATK = 50;
 constexpr int kBossDEF = 20;
 constexpr int kPhaseHP = 500;  // below this the creature shows its full form
-constexpr int kColour = 7;
 constexpr int kPictureColumn = 30;
 
 // Drawn as written, blanks included; one row of the picture per line:
@@ -43,7 +42,7 @@ constexpr int kFullTop = 9;
 // Drawing, relative to the scene's own position.
 void text(Position origin, int x, int y, const std::string &s) {
   GraphicsManager::getInstance()->drawString(Position(origin.getX() + x, origin.getY() + y), s,
-                                             LEFT_JUSTIFIED, kColour);
+                                             LEFT_JUSTIFIED, COLOUR_WHITE);
 }
 
 template <int Rows>

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kWhite = 7;
-
 constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
 
 constexpr const char *kEndMarker = "endPoint";
@@ -87,7 +85,7 @@ Dialogue::~Dialogue() {
 }
 
 int Dialogue::eventHandler(Event *event) {
-  if (event->getType() == "__keyboard__") {
+  if (event->getType() == KEYBOARD_EVENT) {
     kbd(static_cast<EventKeyboard *>(event));
     return 1;
   }
@@ -99,13 +97,13 @@ void Dialogue::draw() {
   const int x = getPosition().getX();
   const int y = getPosition().getY();
   graphics->drawString(Position(x, y + kRuleRow), std::string(kRuleLength, '-'), LEFT_JUSTIFIED,
-                       kWhite);
-  graphics->drawString(Position(x, y + kLineRow), lines[index], LEFT_JUSTIFIED, kWhite);
-  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', kWhite);
-  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', kWhite);
-  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', kWhite);
-  graphics->drawCh(Position(x + kKeyCapX - 1, y + kKeyCapRow), '|', kWhite);
-  graphics->drawCh(Position(x + kKeyCapX + 1, y + kKeyCapRow), '|', kWhite);
+                       COLOUR_WHITE);
+  graphics->drawString(Position(x, y + kLineRow), lines[index], LEFT_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX - 1, y + kKeyCapRow), '|', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX + 1, y + kKeyCapRow), '|', COLOUR_WHITE);
 }
 
 void Dialogue::kbd(EventKeyboard *event) {

@@ -1,3 +1,3 @@
 #include "EventEndBattle.h"
 
-EventEndBattle::EventEndBattle() { setType("__endBattle__"); }
+EventEndBattle::EventEndBattle() { setType(END_BATTLE_EVENT); }

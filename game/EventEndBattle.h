@@ -3,7 +3,9 @@
 
 #include "Event.h"
 
-// "__endBattle__": broadcast by a battle scene when its fight is won or run from.
+constexpr const char *END_BATTLE_EVENT = "__endBattle__";
+
+// END_BATTLE_EVENT: broadcast by a battle scene when its fight is won or run from.
 class EventEndBattle : public Event {
  public:
   EventEndBattle();

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kColour = 7;
 constexpr int kBannerColumn = 15;
 constexpr int kHintColumn = 30;
 constexpr int kKeyQuit = 'q';
@@ -45,7 +44,7 @@ const BannerRow kBanner[] = {
 Lose::Lose() { setType("Lose"); }
 
 int Lose::eventHandler(Event *event) {
-  if (event->getType() != "__keyboard__") {
+  if (event->getType() != KEYBOARD_EVENT) {
     return 0;
   }
   kbd(static_cast<EventKeyboard *>(event));
@@ -69,8 +68,9 @@ void Lose::kbd(EventKeyboard *event) {
 void Lose::draw() {
   GraphicsManager *graphics = GraphicsManager::getInstance();
   for (const BannerRow &line : kBanner) {
-    graphics->drawString(Position(kBannerColumn, line.row), line.text, LEFT_JUSTIFIED, kColour);
+    graphics->drawString(Position(kBannerColumn, line.row), line.text, LEFT_JUSTIFIED,
+                         COLOUR_WHITE);
   }
-  graphics->drawString(Position(kHintColumn, 17), "'X' to restart", CENTER_JUSTIFIED, kColour);
-  graphics->drawString(Position(kHintColumn, 18), "'Q' to quit", CENTER_JUSTIFIED, kColour);
+  graphics->drawString(Position(kHintColumn, 17), "'X' to restart", CENTER_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(kHintColumn, 18), "'Q' to quit", CENTER_JUSTIFIED, COLOUR_WHITE);
 }

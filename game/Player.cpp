@@ -2,15 +2,13 @@
 
 #include "Battle.h"
 #include "Dialogue.h"
+#include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kRed = 1;
-constexpr int kWhite = 7;
 
 constexpr int kKeyQuit = 'q';  // 113
 
@@ -113,12 +111,12 @@ Player::~Player() {
 }
 
 int Player::eventHandler(Event *event) {
-  const std::string type = event->getType();
-  if (type == "__keyboard__") {
+  const std::string eventType = event->getType();
+  if (eventType == KEYBOARD_EVENT) {
     kbd(static_cast<EventKeyboard *>(event));
     return 1;
   }
-  if (type == "__endBattle__") {
+  if (eventType == END_BATTLE_EVENT) {
     endBattle();
     return 1;
   }
@@ -130,15 +128,16 @@ void Player::draw() {
     return;
   }
   const GraphicsManager *const graphics = GraphicsManager::getInstance();
-  graphics->drawString(getPosition(), "@", LEFT_JUSTIFIED, kWhite);
-  graphics->drawString(Position(1, 1), "Level " + std::to_string(level), LEFT_JUSTIFIED, kWhite);
+  graphics->drawString(getPosition(), "@", LEFT_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(1, 1), "Level " + std::to_string(level), LEFT_JUSTIFIED,
+                       COLOUR_WHITE);
   graphics->drawString(Position(1, 2), "XP: " + std::to_string(xp) + "/" + std::to_string(xpNeeded),
-                       LEFT_JUSTIFIED, kWhite);
-  graphics->drawString(Position(kGoalX, kPoleTop), "<", LEFT_JUSTIFIED, kRed);
+                       LEFT_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(kGoalX, kPoleTop), "<", LEFT_JUSTIFIED, COLOUR_RED);
   for (int y = kPoleTop; y <= kGoalY; ++y) {
-    graphics->drawString(Position(kPoleX, y), "|", LEFT_JUSTIFIED, kWhite);
+    graphics->drawString(Position(kPoleX, y), "|", LEFT_JUSTIFIED, COLOUR_WHITE);
   }
-  graphics->drawString(Position(kGoalX, kGoalY), "X", LEFT_JUSTIFIED, kWhite);
+  graphics->drawString(Position(kGoalX, kGoalY), "X", LEFT_JUSTIFIED, COLOUR_WHITE);
 }
 
 int Player::getMode() const { return mode; }

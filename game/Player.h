@@ -27,7 +27,7 @@ class Player : public Object {
   // marked for deletion, so the same deletion pass removes it.
   ~Player() override;
 
-  int eventHandler(Event *event) override;  // "__keyboard__" and "__endBattle__"
+  int eventHandler(Event *event) override;  // KEYBOARD_EVENT and END_BATTLE_EVENT
   void draw() override;                     // the field, in mode 0 only
 
   // mode: 0 field, 1 battle, 2 dialogue
@@ -72,7 +72,7 @@ class Player : public Object {
   int getDialogueCount() const;
 
  private:
-  void endBattle();  // "__endBattle__": back to the field, the conversation after it, the count
+  void endBattle();  // END_BATTLE_EVENT: back to the field, the conversation after it, the count
 
   int hp[PARTY_SIZE];             // current hit points
   int maxHP[PARTY_SIZE];          // maximum hit points

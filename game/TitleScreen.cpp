@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kWhite = 7;
-
 constexpr int kKeyQuit = 'q';          // 113
 constexpr int kKeyInstructions = 'x';  // 120
 constexpr int kKeyStart = 'z';         // 122
@@ -96,7 +94,7 @@ constexpr PlacedText kInstructionTexts[] = {
 
 void drawText(const PlacedText &placed) {
   GraphicsManager::getInstance()->drawString(Position(placed.x, placed.y), placed.text,
-                                             LEFT_JUSTIFIED, kWhite);
+                                             LEFT_JUSTIFIED, COLOUR_WHITE);
 }
 
 void drawBanner(const char *const (&rows)[kBannerRows], int top) {
@@ -110,7 +108,7 @@ void drawBanner(const char *const (&rows)[kBannerRows], int top) {
 TitleScreen::TitleScreen() : instructions(0) { setType("TitleScreen"); }
 
 int TitleScreen::eventHandler(Event *event) {
-  if (event->getType() == "__keyboard__") {
+  if (event->getType() == KEYBOARD_EVENT) {
     kbd(static_cast<EventKeyboard *>(event));
     return 1;
   }
