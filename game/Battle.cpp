@@ -1,6 +1,8 @@
 #include "Battle.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "BattleRules.h"
@@ -15,21 +17,39 @@ constexpr int kMonsterCount = 2;
 constexpr int kMonsterHP = 175;
 constexpr int kMonsterATK = 30;
 constexpr int kMonsterDEF = 7;
-constexpr int kDashes = 100;
 
-// Drawn as written, blanks included; one row of the picture per line:
+// The battle screen, in cells from the scene's position. Rules of dashes are
+// wider than the terminal, so each fills its row.
+constexpr int kRuleLength = 100;
+constexpr int kTopRuleRow = 0;
+constexpr int kMessageRow = 1;
+constexpr int kMessageRuleRow = 2;
+constexpr int kCommandRuleRow = 15;   // the command box from here down
+constexpr int kNameRow = 16;          // the member whose turn it is
+constexpr int kNameRuleRow = 17;      // under the name ...
+constexpr int kNameWidth = 8;         // ... as wide as the box's name cell
+constexpr int kNameBarColumn = 8;     // the bar closing the name cell
+constexpr int kFirstCommandRow = 18;  // Attack; the spell and Run below, in ROW_ order
+constexpr int kBottomRuleRow = 23;
+constexpr const char *kCommandIndent = "    ";  // the marker " ->" covers three of it
+constexpr int kStatusTop = 16;                  // name, HP and MP rows of each member
+constexpr int kStatusColumn = 15;               // member 0's; each next one further right
+constexpr int kStatusSpacing = 15;
+
+// Each monster: its picture from row 10 at its column, and over the target
+// a marker at the middle of the picture's 7-cell top row.
+constexpr int kPictureTop = 10;
+constexpr int kMarkerTop = 6;
+constexpr int kMarkerOffset = 3;
+const int kMonsterColumn[kMonsterCount] = {15, 45};
 // clang-format off
-const char *const kMonsterPicture[] = {
+const char *const kMonsterPicture[] = {  // one row of the picture per line
     R"((.) (.))",
     R"( \\_// )",
     R"( / O \  )",
     R"(/_____\  )",
 };
 // clang-format on
-constexpr int kPictureTop = 10;
-constexpr int kMarkerTop = 6;
-constexpr int kMarkerOffset = 3;  // over the middle of the picture's 7-cell top row
-const int kMonsterColumn[kMonsterCount] = {15, 45};
 
 std::string hitMessage(int monster, int damage) {
   return "Slailangle " + std::to_string(monster + 1) + " was hit for " + std::to_string(damage) +
@@ -188,9 +208,7 @@ void Battle::draw() {
       cell(origin, column + kMarkerOffset, kMarkerTop, '|');
       cell(origin, column + kMarkerOffset, kMarkerTop + 1, 'V');
     }
-    for (int row = 0; row < 4; ++row) {
-      text(origin, column, kPictureTop + row, kMonsterPicture[row]);
-    }
+    drawPicture(origin, column, kPictureTop, kMonsterPicture, std::size(kMonsterPicture));
   }
   if (turn <= LAST_MEMBER_TURN) {
     drawCommandBox(origin, player, turn, selection);
@@ -199,31 +217,39 @@ void Battle::draw() {
 }
 
 void Battle::drawMessageLine(Position origin, const std::string &message) {
-  dashes(origin, 0, kDashes);
-  text(origin, 0, 1, message);
-  dashes(origin, 2, kDashes);
+  dashes(origin, kTopRuleRow, kRuleLength);
+  text(origin, 0, kMessageRow, message);
+  dashes(origin, kMessageRuleRow, kRuleLength);
 }
 
 void Battle::drawCommandBox(Position origin, const Player *party, int member, int selection) {
-  dashes(origin, 15, kDashes);
-  dashes(origin, 17, 8);
-  cell(origin, 8, 16, '|');
-  text(origin, 0, 16, party->getName(member));
-  text(origin, 0, 18, "    Attack");
-  text(origin, 0, 19, "    " + party->getSpell(member));
-  text(origin, 0, 20, "    Run");
-  text(origin, 0, 18 + selection, " ->");
-  dashes(origin, 23, kDashes);
+  const std::string indent = kCommandIndent;
+  dashes(origin, kCommandRuleRow, kRuleLength);
+  dashes(origin, kNameRuleRow, kNameWidth);
+  cell(origin, kNameBarColumn, kNameRow, '|');
+  text(origin, 0, kNameRow, party->getName(member));
+  text(origin, 0, kFirstCommandRow + ROW_ATTACK, indent + "Attack");
+  text(origin, 0, kFirstCommandRow + ROW_SPELL, indent + party->getSpell(member));
+  text(origin, 0, kFirstCommandRow + ROW_RUN, indent + "Run");
+  text(origin, 0, kFirstCommandRow + selection, " ->");
+  dashes(origin, kBottomRuleRow, kRuleLength);
 }
 
 void Battle::drawPartyStatus(Position origin, const Player *party) {
   for (int i = 0; i < PARTY_SIZE; ++i) {
-    const int x = 15 + 15 * i;
-    text(origin, x, 16, party->getName(i));
-    text(origin, x, 17,
+    const int x = kStatusColumn + kStatusSpacing * i;
+    text(origin, x, kStatusTop, party->getName(i));
+    text(origin, x, kStatusTop + 1,
          "HP: " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMaxHP(i)));
-    text(origin, x, 18,
+    text(origin, x, kStatusTop + 2,
          "MP: " + std::to_string(party->getMP(i)) + "/" + std::to_string(party->getMaxMP(i)));
+  }
+}
+
+void Battle::drawPicture(Position origin, int column, int top, const char *const rows[],
+                         std::size_t rowCount) {
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    text(origin, column, top + static_cast<int>(i), rows[i]);
   }
 }
 

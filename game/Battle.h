@@ -1,6 +1,7 @@
 #ifndef BATTLE_H
 #define BATTLE_H
 
+#include <cstddef>
 #include <string>
 
 #include "Object.h"
@@ -27,6 +28,9 @@ class Battle : public Object {
   static void drawMessageLine(Position origin, const std::string &message);
   static void drawCommandBox(Position origin, const Player *party, int member, int selection);
   static void drawPartyStatus(Position origin, const Player *party);
+  // A picture drawn as written, blanks included, its first row at `top`.
+  static void drawPicture(Position origin, int column, int top, const char *const rows[],
+                          std::size_t rowCount);
 
   // the state of the fight, for the screen's tests and the rules' tests
   std::string getMessage() const;

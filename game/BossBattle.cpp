@@ -1,6 +1,7 @@
 #include "BossBattle.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "Battle.h"
@@ -17,11 +18,14 @@ constexpr int kBossHP = 1000;
 constexpr int kBossATK = 50;
 constexpr int kBossDEF = 20;
 constexpr int kPhaseHP = 500;  // below this the creature shows its full form
-constexpr int kPictureColumn = 30;
 
-// Drawn as written, blanks included; one row of the picture per line:
+// The creature's picture at column 30: its partial form from row 10 while its
+// HP is above kPhaseHP, then its full form from row 9.
+constexpr int kPictureColumn = 30;
+constexpr int kPartialTop = 10;
+constexpr int kFullTop = 9;
 // clang-format off
-const char *const kPartialForm[] = {
+const char *const kPartialForm[] = {  // one row of the picture per line
     R"((.) (.))",
     R"(   V   )",
     R"(  / \  )",
@@ -36,21 +40,6 @@ const char *const kFullForm[] = {
     R"(  | |  )",
 };
 // clang-format on
-constexpr int kPartialTop = 10;
-constexpr int kFullTop = 9;
-
-// Drawing, relative to the scene's own position.
-void text(Position origin, int x, int y, const std::string &s) {
-  GraphicsManager::getInstance()->drawString(Position(origin.getX() + x, origin.getY() + y), s,
-                                             LEFT_JUSTIFIED, COLOUR_WHITE);
-}
-
-template <int Rows>
-void drawPicture(Position origin, int top, const char *const (&rows)[Rows]) {
-  for (int i = 0; i < Rows; ++i) {
-    text(origin, kPictureColumn, top + i, rows[i]);
-  }
-}
 
 }  // namespace
 
@@ -142,9 +131,9 @@ void BossBattle::draw() {
   const Position origin = getPosition();
   Battle::drawMessageLine(origin, message);
   if (monsterHP[0] > kPhaseHP) {
-    drawPicture(origin, kPartialTop, kPartialForm);
+    Battle::drawPicture(origin, kPictureColumn, kPartialTop, kPartialForm, std::size(kPartialForm));
   } else if (monsterHP[0] > 0) {
-    drawPicture(origin, kFullTop, kFullForm);
+    Battle::drawPicture(origin, kPictureColumn, kFullTop, kFullForm, std::size(kFullForm));
   }
   if (turn <= LAST_MEMBER_TURN) {
     Battle::drawCommandBox(origin, player, turn, selection);
