@@ -36,8 +36,8 @@ class BattleRules {
  public:
   // A battle's eventHandler: keyboard events go to its kbd and answer 1, every
   // other event 0.
-  template <class Battle>
-  static int passKeys(Battle *battle, Event *event) {
+  template <class Scene>
+  static int passKeys(Scene *battle, Event *event) {
     if (event->getType() != KEYBOARD_EVENT) {
       return 0;
     }
@@ -47,8 +47,8 @@ class BattleRules {
 
   // The spell row: refused without the MP, with the turn staying; else the
   // battle's castSpell, then its next turn.
-  template <class Battle>
-  static void spellCommand(Battle *battle, const Player *party, int member, std::string &message) {
+  template <class Scene>
+  static void spellCommand(Scene *battle, const Player *party, int member, std::string &message) {
     if (spellRefused(party, member, message)) {
       return;
     }
