@@ -1,6 +1,6 @@
 # What is installed beside the game: the manual page, the README and its
 # pictures, the licence as a machine-readable copyright file, the changelog
-# and the desktop entry. The same files go into a plain install and into the
+# and the desktop entry with its icon. The same files go into a plain install and into the
 # Debian package, which wants the copyright file and the changelog compressed
 # under share/doc/wildjog.
 find_program(WILDJOG_GZIP gzip REQUIRED)
@@ -52,3 +52,4 @@ install(FILES README.md ${WILDJOG_DOCS_OUT}/copyright ${WILDJOG_DOCS_OUT}/change
 file(GLOB WILDJOG_PICTURES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
 install(FILES ${WILDJOG_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)  # the README's
 install(FILES docs/wildjog.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES docs/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)  # the entry's icon
