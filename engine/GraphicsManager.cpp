@@ -153,7 +153,7 @@ std::string GraphicsManager::terminalProblem() {
   set_curterm(inUse);
   const std::string name = "'" + std::string(term) + "'";
   if (!described && status != 1) {  // 1: found, but a hard-copy terminal
-    return "unknown terminal type " + name + "; set TERM to your terminal's type";
+    return "unknown TERM " + name + "; set it to your terminal's type";
   }
   if (!addressable) {
     return "terminal type " + name + " cannot move the cursor; use a full-screen terminal";
