@@ -26,12 +26,6 @@ bool colourRefused() {
   return value != nullptr && *value != '\0';
 }
 
-// A string capability the description has: neither absent nor cancelled.
-bool hasString(const char *capability) {
-  const char *const value = tigetstr(capability);
-  return value != nullptr && value != reinterpret_cast<const char *>(-1);
-}
-
 struct TerminalStreams {
   FILE *out = nullptr;  // null: the process's standard output and input
   FILE *in = nullptr;
@@ -146,7 +140,8 @@ std::string GraphicsManager::terminalProblem() {
   TERMINAL *const inUse = cur_term;
   int status = 0;
   const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
-  const bool addressable = described && hasString("cup");
+  // cup, the cursor's address: absent or cancelled is a null string.
+  const bool addressable = described && tigetstr("cup") != nullptr;
   if (cur_term != inUse) {
     del_curterm(cur_term);
   }
