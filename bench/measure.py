@@ -18,7 +18,14 @@ little delay. For each state the program is brought to, the script reports:
   latency    key to screen: from typing a key to the first output that shows
              its effect on the screen; median and worst of 20 keys, typed at
              random moments
-  rss        peak resident memory (VmHWM) once the state's figures are taken
+  private    the memory the program alone holds: Private_Clean plus
+             Private_Dirty of /proc/PID/smaps_rollup once the state's
+             figures are taken, and the dirty part alone. Pages of a shared
+             library that another process maps too are not counted; a page
+             that no other process maps at that moment is, clean or not, so
+             the clean part depends on what else runs on the machine
+  rss        peak resident memory (VmHWM), shared pages included, at the same
+             moment
 And once per launch:
   start      from asking tmux to start the program to the end of its first
              burst of output (the first full frame; a burst ends when nothing
@@ -234,6 +241,23 @@ def peak_rss_kib(pid):
     return None
 
 
+def private_kib(pid):
+    """(Private_Clean + Private_Dirty, Private_Dirty) of the process, from
+    smaps_rollup; (None, None) when it cannot be read."""
+    fields = {}
+    try:
+        with open("/proc/%d/smaps_rollup" % pid) as f:
+            for line in f:
+                name, _, rest = line.partition(":")
+                if name in ("Private_Clean", "Private_Dirty"):
+                    fields[name] = int(rest.split()[0])
+    except OSError:
+        return None, None
+    if len(fields) != 2:
+        return None, None
+    return fields["Private_Clean"] + fields["Private_Dirty"], fields["Private_Dirty"]
+
+
 def strace_counts(pid, seconds, workdir):
     """Syscall counts of the program over some seconds, from strace -c."""
     out = os.path.join(workdir, "strace.%d" % pid)
@@ -392,6 +416,9 @@ class Program:
     def rss(self):
         return peak_rss_kib(self.pid)
 
+    def private(self):
+        return private_kib(self.pid)  # (private, of it dirty)
+
     def stop(self):
         try:
             os.kill(self.pid, signal.SIGTERM)
@@ -461,6 +488,7 @@ def measure_once(tmux, entry, workdir, rng, log):
             if state.get("latency"):
                 figures.update(program.latency(state["latency"].split(","),
                                                parse_watch(state.get("watch")), rng))
+            figures["private_kib"], figures["private_dirty_kib"] = program.private()
             figures["rss_kib"] = program.rss()
             figures["blocks"] = bool(state.get("blocks"))
             run["states"][name] = figures
@@ -493,7 +521,8 @@ def summarise(entry, runs, starts):
             continue
         out = {}
         for key in ("cpu_pct", "wakeups_per_s", "bytes_per_s", "sleeps_per_s", "syscalls_per_s",
-                    "latency_median_ms", "latency_worst_ms", "rss_kib"):
+                    "latency_median_ms", "latency_worst_ms", "private_kib",
+                    "private_dirty_kib", "rss_kib"):
             out[key] = median_of([r.get(key) for r in per_run])
         all_latency = [x for r in per_run for x in (r.get("latency_ms") or []) if x is not None]
         out["latency_worst_all_ms"] = max(all_latency) if all_latency else None
@@ -503,7 +532,8 @@ def summarise(entry, runs, starts):
         out["screen_last_run"] = per_run[-1].get("screen")
         out["per_run"] = [{k: r.get(k) for k in ("cpu_pct", "wakeups_per_s", "bytes_per_s",
                                                  "sleeps_per_s", "latency_median_ms",
-                                                 "latency_worst_ms", "rss_kib")}
+                                                 "latency_worst_ms", "private_kib",
+                                                 "private_dirty_kib", "rss_kib")}
                           for r in per_run]
         summary["states"][name] = out
     summary["rss_peak_kib"] = max((s["rss_kib"] or 0) for s in summary["states"].values()) \
@@ -519,18 +549,20 @@ def fmt(value, digits=1):
 
 def table(summaries):
     head = ("| program | state | CPU % of a core | wake-ups/s | sleep calls/s (strace) | "
-            "bytes/s | latency median ms | latency worst ms | peak RSS KiB | start ms |")
-    lines = [head, "|" + "---|" * 10]
+            "bytes/s | latency median ms | latency worst ms | private KiB | of it dirty KiB | "
+            "peak RSS KiB | start ms |")
+    lines = [head, "|" + "---|" * 12]
     for s in summaries:
         if not s["states"]:
-            lines.append("| %s | (start only) | | | | | | | | %s |" % (s["name"], fmt(s["start_first_frame_ms"])))
+            lines.append("| %s | (start only) | | | | | | | | | | %s |" % (s["name"], fmt(s["start_first_frame_ms"])))
         for name, st in s["states"].items():
             label = name + (" (blocks on input)" if st["blocks"] else "")
-            lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+            lines.append("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                 s["name"], label, fmt(st["cpu_pct"], 2), fmt(st["wakeups_per_s"]),
                 fmt(st["sleeps_per_s"]), fmt(st["bytes_per_s"], 0),
                 fmt(st["latency_median_ms"]), fmt(st["latency_worst_ms"]),
-                fmt(st["rss_kib"], 0), fmt(s["start_first_frame_ms"])))
+                fmt(st["private_kib"], 0), fmt(st["private_dirty_kib"], 0), fmt(st["rss_kib"], 0),
+                fmt(s["start_first_frame_ms"])))
     return "\n".join(lines)
 
 

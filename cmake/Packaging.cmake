@@ -1,12 +1,11 @@
 # The Debian package, made from a build directory with `cpack -G DEB`.
-# It holds what `cmake --install` installs, under /usr.
-set(WILDJOG_MAINTAINER "Wild 12 Mile Jog developers <wildjog@example.org>"
-  CACHE STRING "The Maintainer field of the Debian package")
-
+# It holds what `cmake --install` installs, under /usr, but for the game
+# itself, which goes to /usr/games there (the component packaged_program)
+# instead of /usr/bin (program). The maintainer is WILDJOG_MAINTAINER.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wildjog)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Wild 12 Mile Jog developers")
+set(CPACK_PACKAGE_VENDOR "the Wild 12 Mile Jog authors")
 set(CPACK_PACKAGE_CONTACT ${WILDJOG_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small role-playing game for the text terminal")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -14,9 +13,14 @@ set(CPACK_PACKAGE_DESCRIPTION
 Walk across a field toward the flagpole, fight turn-based battles with a
 party of four against the monsters met on the way, watch short conversations
 between the party members and beat the boss at the pole. It is drawn in bold
-colour characters at 80x24 and played with the arrow keys and z, x and q.")
+white characters, with one red pennant, at 80x24 and played with the arrow
+keys and z, x and q.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# One package of these components; everything but the game is Unspecified.
+set(CPACK_COMPONENTS_ALL Unspecified packaged_program)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_NAME wildjog)

@@ -1,11 +1,30 @@
 #include "GraphicsManager.h"
 
 #include <ncurses.h>
+#include <term.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
+
+// The size every scene is laid out for; a smaller terminal gets a notice.
+constexpr int kSceneColumns = 80;
+constexpr int kSceneRows = 24;
+
+// The notice: a box of kNoticeWidth columns, so that it fits a 40-column
+// terminal whole, with its lines centred inside; in a narrower terminal, the
+// lines alone.
+constexpr int kNoticeWidth = 40;
+constexpr int kNoticeColour = 7;  // white, as the scenes draw
+
+// The convention of NO_COLOR: set to anything but "" asks for no colour.
+bool colourRefused() {
+  const char *const value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
 
 struct TerminalStreams {
   FILE *out = nullptr;  // null: the process's standard output and input
@@ -101,7 +120,7 @@ int GraphicsManager::startUp() {
   clearok(buffer2, TRUE);
   leaveok(buffer1, TRUE);  // the cursor may stay wherever drawing left it
   leaveok(buffer2, TRUE);
-  if (has_colors()) {
+  if (has_colors() && !colourRefused()) {
     start_color();
     // Pairs are shorts to curses; its colours 1 to 7 are red to white.
     for (short pair = 1; pair <= kColourPairs; ++pair) {
@@ -109,6 +128,32 @@ int GraphicsManager::startUp() {
     }
   }
   return Manager::startUp();
+}
+
+std::string GraphicsManager::terminalProblem() {
+  const char *const term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    return "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
+  }
+  // setupterm makes the description it reads the current one: the one in use
+  // (the tests' curses, say) is put back afterwards.
+  TERMINAL *const inUse = cur_term;
+  int status = 0;
+  const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
+  // cup, the cursor's address: absent or cancelled is a null string.
+  const bool addressable = described && tigetstr("cup") != nullptr;
+  if (cur_term != inUse) {
+    del_curterm(cur_term);
+  }
+  set_curterm(inUse);
+  const std::string name = "'" + std::string(term) + "'";
+  if (!described && status != 1) {  // 1: found, but a hard-copy terminal
+    return "unknown TERM " + name + "; set it to your terminal's type";
+  }
+  if (!addressable) {
+    return "terminal type " + name + " cannot move the cursor; use a full-screen terminal";
+  }
+  return "";
 }
 
 void GraphicsManager::shutDown() {
@@ -123,9 +168,48 @@ int GraphicsManager::getVertical() const { return stdscr == nullptr ? -1 : getma
 WINDOW *GraphicsManager::getCurrentBuffer() const { return currentBuffer; }
 
 void GraphicsManager::swapBuffers() {
+  drawSmallTerminalNotice();
   wrefresh(currentBuffer);
   currentBuffer = currentBuffer == buffer1 ? buffer2 : buffer1;
   werase(currentBuffer);
+}
+
+void GraphicsManager::drawSmallTerminalNotice() const {
+  const int width = getHorizontal();
+  const int height = getVertical();
+  if (width >= kSceneColumns && height >= kSceneRows) {
+    return;
+  }
+  // (term.h takes the names lines and columns for capabilities.)
+  const std::string text[] = {
+      "This terminal is too small.",
+      "needs " + std::to_string(kSceneColumns) + "x" + std::to_string(kSceneRows) + ", this is " +
+          std::to_string(width) + "x" + std::to_string(height),
+      "Enlarge it to see the game.",
+  };
+  const int count = static_cast<int>(sizeof text / sizeof text[0]);
+  if (width < kNoticeWidth) {
+    // Too narrow for the box: the lines alone, from the left edge, over blanks.
+    int y = std::max(0, (height - count) / 2);
+    for (std::string line : text) {
+      line.resize(static_cast<size_t>(width), ' ');
+      drawString(Position(0, y++), line, LEFT_JUSTIFIED, kNoticeColour);
+    }
+    return;
+  }
+  const int inside = kNoticeWidth - 2;
+  const std::string edge = "+" + std::string(inside, '-') + "+";
+  const int left = (width - kNoticeWidth) / 2;
+  const int top = std::max(0, (height - count - 2) / 2);
+  drawString(Position(left, top), edge, LEFT_JUSTIFIED, kNoticeColour);
+  int y = top + 1;
+  for (const std::string &line : text) {
+    const int before = (inside - static_cast<int>(line.size())) / 2;
+    std::string row = "|" + std::string(before, ' ') + line;
+    row.resize(kNoticeWidth - 1, ' ');
+    drawString(Position(left, y++), row + "|", LEFT_JUSTIFIED, kNoticeColour);
+  }
+  drawString(Position(left, y), edge, LEFT_JUSTIFIED, kNoticeColour);
 }
 
 void GraphicsManager::drawCh(Position pos, char ch, int colour) const {

@@ -34,10 +34,17 @@ enum Colour {
 // Owns the terminal through curses: two full-screen windows, one receiving the
 // frame being drawn while the other holds the frame last shown. Everything is
 // drawn bold; colour n is curses pair n (1 to 7: red, green, yellow, blue,
-// magenta, cyan, white on black; 0 the terminal's default).
+// magenta, cyan, white on black; 0 the terminal's default). With NO_COLOR set
+// to anything but "" no pair is defined, as on a terminal without colours.
 class GraphicsManager : public Manager {
  public:
   static GraphicsManager *getInstance();
+
+  // Why the terminal named by TERM cannot show the game (TERM unset, no
+  // description of it, or no way to move the cursor), in one sentence that
+  // says what to do; "" when it can. Reads the terminal description only:
+  // nothing is written to the terminal, and a running curses is undisturbed.
+  static std::string terminalProblem();
 
   // Makes curses use these streams instead of the process's standard output
   // and input. Only before the first getInstance(); the tests use it to run
@@ -51,7 +58,9 @@ class GraphicsManager : public Manager {
   int getVertical() const;    // rows of the terminal, -1 before curses starts
   WINDOW *getCurrentBuffer() const;
 
-  // Shows the frame just drawn and starts the next one blank.
+  // Shows the frame just drawn and starts the next one blank. While the
+  // terminal is smaller than the scenes' 80x24, a notice saying so is shown
+  // over the frame.
   void swapBuffers();
 
   // Cells outside the window are skipped without disturbing their neighbours.
@@ -60,6 +69,8 @@ class GraphicsManager : public Manager {
 
  private:
   GraphicsManager();
+
+  void drawSmallTerminalNotice() const;  // into currentBuffer, when it is too small
 
   WINDOW *buffer1;        // first full-screen window
   WINDOW *buffer2;        // second full-screen window

@@ -1,19 +1,125 @@
 // Wild 12 Mile Jog: the program's entry point.
+#include <getopt.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "GameManager.h"
+#include "GraphicsManager.h"
 #include "LogManager.h"
 #include "TitleScreen.h"
 
 namespace {
 constexpr int kFrameTimeMs = 33;  // 33 ms: about 30 frames a second
 
+// Exit statuses besides 0: the game cannot run here, or was asked wrongly.
+constexpr int kCannotRun = 1;
+constexpr int kBadUsage = 2;
+
+constexpr const char *kUsage =
+    "Usage: wildjog [-h | --help] [-v | --version]\n"
+    "Wild 12 Mile Jog, a small role-playing game for a terminal of 80x24 or more.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "  -v, --version  show the version and exit\n"
+    "\n"
+    "Keys (lower-case letters only):\n"
+    "  z              start a new game; in a battle, carry out the chosen command\n"
+    "  x              the instructions on the title page; the next line of a\n"
+    "                 conversation; back to the title page after the game is over\n"
+    "  arrow keys     walk on the field; in a battle, choose the command (up, down)\n"
+    "                 and the monster (left, right)\n"
+    "  q              quit\n"
+    "\n"
+    "The log, quillwork.log, is written in the directory the game is started from\n"
+    "and emptied at each start.\n"
+    "\n"
+    "See wildjog(6).\n";
+
 // The first scene; the world owns it from its construction.
 void populateWorld() { new TitleScreen; }
+
+// Prints text on standard output; a status to exit with: 0, or kCannotRun
+// when it could not be written (a full disk, a closed pipe).
+int printAndExit(const char *text) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "wildjog: cannot write to standard output\n");
+    return kCannotRun;
+  }
+  return 0;
+}
+
+int badUsage(const char *what, const std::string &word) {
+  std::fprintf(stderr, "wildjog: %s '%s'; see 'wildjog --help'\n", what, word.c_str());
+  return kBadUsage;
+}
+
+// Reads the command line before anything else happens. Returns the status to
+// exit with at once, or -1 to go on and play.
+int takeOptions(int argc, char **argv) {
+  static const option kOptions[] = {
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'v'},
+      {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;  // the messages below are ours
+  bool help = false;
+  bool version = false;
+  int option = 0;
+  // "+": stop at the first word that is not an option, so that it is named below.
+  while ((option = getopt_long(argc, argv, "+hv", kOptions, nullptr)) != -1) {
+    if (option == 'h') {
+      help = true;
+    } else if (option == 'v') {
+      version = true;
+    } else {
+      // A long option is named as written; a short one may sit in a cluster.
+      const std::string word = argv[optind - 1];
+      const bool longForm = word.rfind("--", 0) == 0;
+      return badUsage("invalid option", longForm ? word : "-" + std::string(1, char(optopt)));
+    }
+  }
+  if (optind < argc) {
+    return badUsage("unexpected argument", argv[optind]);
+  }
+  if (help) {
+    return printAndExit(kUsage);
+  }
+  if (version) {
+    return printAndExit("wildjog " WILDJOG_VERSION "\n");
+  }
+  return -1;
+}
+
+// Why the game cannot run here, or "": it needs a terminal to draw on and to
+// read keys from, of a type it can draw with.
+std::string whyNotHere() {
+  if (isatty(STDIN_FILENO) == 0) {
+    return "standard input is not a terminal; do not redirect the game's input";
+  }
+  if (isatty(STDOUT_FILENO) == 0) {
+    return "standard output is not a terminal; do not redirect the game's output";
+  }
+  return GraphicsManager::terminalProblem();
+}
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  // Options and refusals come before the managers: nothing has touched the
+  // terminal or the log yet.
+  const int exitNow = takeOptions(argc, argv);
+  if (exitNow >= 0) {
+    return exitNow;
+  }
+  const std::string problem = whyNotHere();
+  if (!problem.empty()) {
+    std::fprintf(stderr, "wildjog: %s\n", problem.c_str());
+    return kCannotRun;
+  }
+
   GameManager *game = GameManager::getInstance();
   LogManager::getInstance()->setFlush(false);
   populateWorld();

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built build directory with `cpack -G DEB`
 # and checks its control fields and contents: name, the project's version,
-# section, a maintainer, the ncurses runtime among the dependencies that
-# dpkg-shlibdeps found, and the executable, manual page and README inside.
+# section, a maintainer, the ncurses and C++ runtimes among the dependencies
+# that dpkg-shlibdeps found, the game in /usr/games, the manual page, the
+# copyright file, the changelog and the desktop entry inside. Then runs
+# lintian on it, when lintian is installed, and fails on any error or
+# warning it reports (it shows every tag, the informational ones too).
 #   tools/check-package.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +32,26 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 depends=$(field Depends)
 grep -Eq '(^|, )libncurses(w)?6 ' <<<"$depends" || fail "Depends has no ncurses runtime: '$depends'"
+grep -Eq '(^|, )libstdc\+\+6 ' <<<"$depends" || fail "Depends has no C++ runtime: '$depends'"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in ./usr/bin/wildjog ./usr/share/man/man6/wildjog.6.gz ./usr/share/doc/wildjog/README.md; do
+for file in ./usr/games/wildjog ./usr/share/man/man6/wildjog.6.gz \
+  ./usr/share/doc/wildjog/README.md ./usr/share/doc/wildjog/copyright \
+  ./usr/share/doc/wildjog/changelog.gz ./usr/share/applications/wildjog.desktop; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks ${file#.}"
 done
+! grep -q '^\./usr/bin/' <<<"$contents" || fail "the package has files in /usr/bin"
 echo "check-package: $(basename "$deb"): wildjog $version, section games, Depends: $depends"
+
+if ! command -v lintian >/dev/null; then
+  echo "check-package: lintian is not installed (Debian: lintian): the package was not linted"
+  exit 0
+fi
+echo "check-package: lintian $(lintian --version | sed 's/^Lintian v//') on $(basename "$deb"):"
+set +e
+lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1 |
+  grep -v '^running with root privileges is not recommended!$'
+status=${PIPESTATUS[0]}
+set -e
+[ "$status" -eq 0 ] || fail "lintian reported an error or a warning (status $status)"
+echo "check-package: lintian reported no error and no warning"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <ncurses.h>
+#include <term.h>  // cur_term; its capability macros name nothing used here
 
+#include <cstdlib>
 #include <string>
 
 #include "Position.h"
@@ -203,6 +205,51 @@ TEST_F(GraphicsManagerTest, TwoSwapsReturnToTheSameBufferAndEachStartsBlank) {
   graphics->swapBuffers();
   EXPECT_EQ(graphics->getCurrentBuffer(), second);
   EXPECT_EQ(testterm::row(1), std::string(testterm::kColumns, ' '));
+}
+
+// The check of the terminal's description, asked with curses already running
+// on the test terminal: it must answer for TERM as set, and leave the running
+// screen's description as it was.
+TEST_F(GraphicsManagerTest, TerminalProblemNamesWhatIsWrongWithTerm) {
+  struct Case {
+    const char *term;  // nullptr: unset
+    const char *said;  // in the answer, or "" for a terminal that serves
+  };
+  const Case cases[] = {
+      {nullptr, "TERM is not set"},
+      {"", "TERM is not set"},
+      {"no-such-terminal", "unknown TERM 'no-such-terminal'"},
+      {"dumb", "'dumb' cannot move the cursor"},
+      {"xterm-256color", ""},
+      {"vt100", ""},  // no colours, but a cursor to move
+  };
+  const std::string kept = std::getenv("TERM");
+  TERMINAL *const running = cur_term;
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.term == nullptr ? "unset" : row.term);
+    if (row.term == nullptr) {
+      unsetenv("TERM");
+    } else {
+      setenv("TERM", row.term, 1);
+    }
+    const std::string answer = GraphicsManager::terminalProblem();
+    if (*row.said == '\0') {
+      EXPECT_EQ(answer, "");
+    } else {
+      EXPECT_NE(answer.find(row.said), std::string::npos) << answer;
+      EXPECT_EQ(answer.find('\n'), std::string::npos) << "one line: " << answer;
+    }
+    EXPECT_EQ(cur_term, running);
+  }
+  setenv("TERM", kept.c_str(), 1);
+
+  // The running screen still draws and shows.
+  graphics->drawString(Position(0, 0), "after", LEFT_JUSTIFIED, 7);
+  EXPECT_EQ(testterm::row(0).substr(0, 5), "after");
+  EXPECT_EQ(testterm::colourAt(0, 0), 7);
+  graphics->swapBuffers();
+  EXPECT_EQ(graphics->getHorizontal(), 80);
+  EXPECT_EQ(graphics->getVertical(), 24);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void start() {
     std::exit(2);
   }
   setenv("TERM", "xterm-256color", 1);
+  unsetenv("NO_COLOR");  // the tests of colour pairs want them defined
   // curses asks the environment before the terminal; keep both at 80x24.
   unsetenv("LINES");
   unsetenv("COLUMNS");

@@ -160,19 +160,20 @@ TEST_F(E2E, ResizedWhileSuspendedComesBackAtTheNewSize) {
   std::remove((game.dir() + "/rc").c_str());
   game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
   game.press("Enter");
+  // The notice of a terminal below 80x24 covers columns 5 to 44 of rows 5 to 9.
   auto corner = [&](const Screen &s) {
     for (int y = 0; y < kRows; ++y) {
       for (int x = 0; x < kColumns; ++x) {
         const bool inside = x < 50 && y < 15;
-        if (inside && x == 49 && y == 14) {
-          continue;  // a terminal's last cell, which curses may leave alone
+        if ((inside && x == 49 && y == 14) || (x >= 5 && x < 45 && y >= 5 && y < 10)) {
+          continue;  // a terminal's last cell, which curses may leave alone; the notice
         }
         if (s.at(x, y) != (inside ? before.at(x, y) : ' ')) {
           return false;
         }
       }
     }
-    return true;
+    return s.contains("needs 80x24, this is 50x15");
   };
   ASSERT_TRUE(game.waitFor(corner, "the instructions cut to 50x15"));
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));

@@ -1,6 +1,9 @@
 // Terminals of other sizes than the scenes are laid out for, and terminals
-// resized under a running game: what fits is drawn, nothing crashes, both
-// drawing windows follow the new size, and a resize does nothing to a scene.
+// resized under a running game: what fits is drawn, with a notice over it
+// that names the size needed and the size there is; nothing crashes, the game
+// goes on underneath, both drawing windows follow the new size, and at 80x24
+// the notice is gone and a resize has done nothing to a scene.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,20 +25,74 @@ std::string sizeLabel(const Size &size) {
   return std::to_string(size.columns) + "x" + std::to_string(size.rows);
 }
 
-// The part of a full-size picture that a terminal of the given size shows:
-// its top-left corner. Curses cannot always write a terminal's very last cell
-// without scrolling, so that one cell is not compared.
-bool showsCorner(const Screen &screen, const std::vector<std::string> &full, const Size &size) {
-  for (int y = 0; y < kRows; ++y) {
+// The notice over a terminal smaller than 80x24: a box of 40 columns in the
+// middle, or, in a terminal narrower than that, its three lines alone from
+// the left edge. Rows of {top row, left column, text}.
+struct NoticeRow {
+  int y;
+  int x;
+  std::string text;
+};
+
+std::vector<NoticeRow> notice(const Size &size) {
+  const std::string lines[] = {"This terminal is too small.",
+                               "needs 80x24, this is " + sizeLabel(size),
+                               "Enlarge it to see the game."};
+  std::vector<NoticeRow> rows;
+  if (size.columns < 40) {
+    const int top = std::max(0, (size.rows - 3) / 2);
+    for (int i = 0; i < 3; ++i) {
+      std::string text = lines[i];
+      text.resize(size.columns, ' ');
+      rows.push_back({top + i, 0, text});
+    }
+    return rows;
+  }
+  const int left = (size.columns - 40) / 2;
+  const int top = std::max(0, (size.rows - 5) / 2);
+  const std::string edge = "+" + std::string(38, '-') + "+";
+  rows.push_back({top, left, edge});
+  for (int i = 0; i < 3; ++i) {
+    std::string text = "|" + std::string((38 - lines[i].size()) / 2, ' ') + lines[i];
+    text.resize(39, ' ');
+    rows.push_back({top + 1 + i, left, text + "|"});
+  }
+  rows.push_back({top + 4, left, edge});
+  return rows;
+}
+
+// What a terminal of the given size shows of a full-size picture: its
+// top-left corner, and over it the notice while the size is below 80x24.
+std::vector<std::string> shownAt(const std::vector<std::string> &full, const Size &size) {
+  std::vector<std::string> rows(kRows, std::string(kColumns, ' '));
+  for (int y = 0; y < kRows && y < size.rows; ++y) {
     std::string want = y < static_cast<int>(full.size()) ? full[y] : "";
     want.resize(kColumns, ' ');
+    rows[y].replace(0, size.columns, want.substr(0, std::min(size.columns, kColumns)));
+  }
+  if (size.columns < kColumns || size.rows < kRows) {
+    for (const NoticeRow &row : notice(size)) {
+      for (int i = 0; i < static_cast<int>(row.text.size()); ++i) {
+        const int x = row.x + i;
+        if (row.y < size.rows && row.y < kRows && x < size.columns && x < kColumns) {
+          rows[row.y][x] = row.text[i];
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+// The screen is what shownAt says. Curses cannot always write a terminal's
+// very last cell without scrolling, so that one cell is not compared.
+bool showsCorner(const Screen &screen, const std::vector<std::string> &full, const Size &size) {
+  const std::vector<std::string> want = shownAt(full, size);
+  for (int y = 0; y < kRows; ++y) {
     for (int x = 0; x < kColumns; ++x) {
-      const bool inside = x < size.columns && y < size.rows;
-      const char expected = inside ? want[x] : ' ';
-      if (inside && x == size.columns - 1 && y == size.rows - 1) {
+      if (x == size.columns - 1 && y == size.rows - 1) {
         continue;
       }
-      if (screen.at(x, y) != expected) {
+      if (screen.at(x, y) != want[y][x]) {
         return false;
       }
     }
@@ -47,16 +104,14 @@ bool showsCorner(const Screen &screen, const std::vector<std::string> &full, con
                                          const Size &size, const std::string &what) {
   ::testing::AssertionResult shown =
       game.waitFor([&](const Screen &s) { return showsCorner(s, full, size); },
-                   what + " cut to " + sizeLabel(size));
+                   what + " cut to " + sizeLabel(size) + ", with the notice");
   if (!shown) {
-    Screen expected;
     std::string rows;
+    const std::vector<std::string> want = shownAt(full, size);
     for (int y = 0; y < size.rows && y < kRows; ++y) {
-      std::string r = y < static_cast<int>(full.size()) ? full[y] : "";
-      r.resize(std::min<size_t>(r.size(), size.columns));
-      rows += r + "\n";
+      rows += want[y].substr(0, std::min(size.columns, kColumns)) + "\n";
     }
-    return shown << "\nexpected the top-left corner:\n" << rows;
+    return shown << "\nexpected:\n" << rows;
   }
   return shown;
 }
@@ -139,6 +194,52 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
                          [](const ::testing::TestParamInfo<Size> &info) {
                            return "Size" + sizeLabel(info.param);
                          });
+
+// The notice in a 40x12 terminal, as a player sees it: over the corner of
+// the instructions page, which the game went on to under it. At 80x24 the
+// notice is gone and the page is whole, as in a terminal never small.
+const char *const kInstructionsAt40x12WithNotice = R"(
+  Controls:
+   Field:
+    Arrows to move
++--------------------------------------+
+|     This terminal is too small.      |
+|      needs 80x24, this is 40x12      |
+|     Enlarge it to see the game.      |
++--------------------------------------+
+
+    'X' to advance
+  Goal:
+   Make your way to the base of the flag)";
+
+TEST_F(E2E, NoticeAt40x12NamesBothSizesTheGameGoesOnAndAt80x24ItIsGone) {
+  ASSERT_TRUE(resizeTerminal(game, 40, 12));
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(game.waitFor([](const Screen &s) { return s.contains("needs 80x24, this is 40x12"); },
+                           "the notice on the title page"));
+  game.type("x");
+  ASSERT_TRUE(game.waitForScreen(kInstructionsAt40x12WithNotice));
+  const auto cells = game.cells();
+  EXPECT_TRUE(cells[5][7].bold && cells[5][7].ch == 'n') << "the notice is drawn as the rest";
+
+  ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+  ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
+  const Screen page = game.screen();
+  ASSERT_TRUE(holds(game, page));
+  ASSERT_FALSE(page.contains("too small"));
+
+  // And again, back and forth: the notice follows the size it names.
+  ASSERT_TRUE(resizeTerminal(game, 79, 24));
+  ASSERT_TRUE(
+      waitForCorner(game, pictureRows(kInstructionsPage), Size{79, 24}, "the instructions"));
+  ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
+  ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
+  game.type("x");
+  ASSERT_TRUE(
+      game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); }, "the title page"));
+  ASSERT_TRUE(game.quitCleanly());
+  EXPECT_TRUE(wellFormedLog(game.log()));
+}
 
 const char *liveKey(Scene scene) {
   switch (scene) {

@@ -1,0 +1,218 @@
+// The way in: options are answered at once, before the game touches a
+// terminal or its log; a wrong option or an argument gets one line and
+// status 2; and where the game cannot be played (no terminal on its input or
+// output, TERM unset or unknown, a terminal that cannot move the cursor) it
+// says why in one line and exits 1, leaving an earlier log as it was.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Reliability.h"
+
+namespace e2e {
+namespace reliability {
+namespace {
+
+const std::string kEarlierLog = "|Time:  01 : 02 : 03|  Message:  an earlier run\n";
+
+// The sanitizers, should they find anything, abort so that the status shows it.
+const std::string kSanitizerEnv =
+    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
+
+std::vector<std::string> linesOf(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The version in the build's cache: the binary is BUILD/game/wildjog.
+std::string projectVersion() {
+  std::string build = WILDJOG_E2E_BINARY;
+  build.erase(build.rfind('/'));
+  build.erase(build.rfind('/'));
+  std::ifstream cache(build + "/CMakeCache.txt");
+  const std::string key = "CMAKE_PROJECT_VERSION:STATIC=";
+  std::string line;
+  while (std::getline(cache, line)) {
+    if (line.rfind(key, 0) == 0) {
+      return line.substr(key.size());
+    }
+  }
+  return "";
+}
+
+// What one run of the binary left in its directory.
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+  std::string log;  // quillwork.log, which held kEarlierLog before the run
+};
+
+Outcome collect(const std::string &dir, int status) {
+  Outcome run;
+  run.status = status;
+  run.out = readText(dir + "/out.txt");
+  run.err = readText(dir + "/err.txt");
+  run.log = readText(dir + "/quillwork.log");
+  return run;
+}
+
+// ---------------------------------------------------------------- options
+
+struct Options {
+  const char *name;
+  const char *args;
+  const char *stdoutTo;  // where standard output goes
+  int status;
+  const char *printed;  // the start of standard output, or "" for none
+  const char *named;    // in the one line on standard error, or nullptr for none
+};
+
+void PrintTo(const Options &options, std::ostream *out) { *out << options.name; }
+
+const Options kOptions[] = {
+    {"Help", "--help", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | --version]\n", nullptr},
+    {"ShortHelp", "-h", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | --version]\n", nullptr},
+    {"Version", "--version", "out.txt", 0, "wildjog ", nullptr},
+    {"ShortVersion", "-v", "out.txt", 0, "wildjog ", nullptr},
+    {"UnknownLongOption", "--bogus", "out.txt", 2, "", "invalid option '--bogus'"},
+    {"UnknownShortOption", "-x", "out.txt", 2, "", "invalid option '-x'"},
+    {"UnknownOptionAfterHelp", "-hx", "out.txt", 2, "", "invalid option '-x'"},
+    {"HelpWithAValue", "--help=yes", "out.txt", 2, "", "invalid option '--help=yes'"},
+    {"AnArgument", "north", "out.txt", 2, "", "unexpected argument 'north'"},
+    {"ArgumentAfterVersion", "--version north", "out.txt", 2, "", "unexpected argument 'north'"},
+    {"VersionToAFullDevice", "--version", "/dev/full", 1, "", "cannot write to standard output"},
+};
+
+class OptionsAnswered : public E2E, public ::testing::WithParamInterface<Options> {};
+
+// With no terminal anywhere (input from /dev/null, output to a file): an
+// option that started the game would hang or be refused, not answer.
+TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
+  const Options options = GetParam();
+  const std::string dir = game.dir();
+  { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
+  const int limit = 10 * slowdown();
+  int status = -1;
+  const std::string echoed =
+      shellOutput("cd " + quoted(dir) + " && env " + kSanitizerEnv + " timeout -s KILL " +
+                      std::to_string(limit) + " " + quoted(WILDJOG_E2E_BINARY) + " " +
+                      options.args + " < /dev/null > " + options.stdoutTo + " 2> err.txt; echo $?",
+                  &status);
+  const Outcome run = collect(dir, std::atoi(echoed.c_str()));
+  ASSERT_EQ(status, 0);
+  ASSERT_NE(run.status, 137) << "no answer within " << limit << " s";
+  EXPECT_EQ(run.status, options.status);
+  EXPECT_EQ(run.log, kEarlierLog) << "the log was touched";
+
+  if (std::string(options.printed).empty()) {
+    EXPECT_EQ(run.out, "");
+  } else {
+    EXPECT_EQ(run.out.rfind(options.printed, 0), 0u) << run.out;
+  }
+  if (options.named == nullptr) {
+    EXPECT_EQ(run.err, "");
+  } else {
+    const std::vector<std::string> lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("wildjog: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(options.named), std::string::npos) << lines[0];
+    if (options.status == 2) {
+      EXPECT_NE(lines[0].find("--help"), std::string::npos) << "no pointer to --help";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions),
+                         [](const ::testing::TestParamInfo<Options> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(E2E, VersionIsTheProjectsAndHelpNamesTheKeysTheLogAndTheManualPage) {
+  const std::string dir = game.dir();
+  const std::string binary = quoted(WILDJOG_E2E_BINARY);
+  const std::string version = shellOutput("cd " + quoted(dir) + " && " + binary + " -v </dev/null");
+  const std::string expected = projectVersion();
+  ASSERT_FALSE(expected.empty()) << "no project version in the build's CMakeCache.txt";
+  EXPECT_EQ(version, "wildjog " + expected + "\n");
+
+  const std::string help = shellOutput("cd " + quoted(dir) + " && " + binary + " -h </dev/null");
+  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " --help </dev/null"), help);
+  for (const char *part : {"--help", "--version", "arrow keys", "  z ", "  x ", "  q ",
+                           "quillwork.log", "See wildjog(6)."}) {
+    EXPECT_NE(help.find(part), std::string::npos) << "the usage lacks '" << part << "':\n" << help;
+  }
+  for (const std::string &line : linesOf(help)) {
+    EXPECT_LE(line.size(), 79u) << "too wide for an 80-column terminal: " << line;
+  }
+  EXPECT_FALSE(exists(dir + "/quillwork.log")) << "an option wrote a log";
+}
+
+// ---------------------------------------------------------------- refusals
+
+struct Refusal {
+  const char *name;
+  const char *env;       // in front of the binary, after `env`
+  const char *redirect;  // after the binary's own 2> err.txt
+  const char *said;      // in the one line on standard error
+};
+
+void PrintTo(const Refusal &refusal, std::ostream *out) { *out << refusal.name; }
+
+const Refusal kRefusals[] = {
+    {"InputFromAFile", "", "< /dev/null", "standard input is not a terminal"},
+    {"OutputToAFile", "", "> out.txt", "standard output is not a terminal"},
+    {"OutputIntoAPipe", "", "| cat > out.txt", "standard output is not a terminal"},
+    {"TermUnset", "-u TERM", "", "TERM is not set"},
+    {"TermEmpty", "TERM=", "", "TERM is not set"},
+    {"TermUnknown", "TERM=no-such-terminal", "", "unknown TERM 'no-such-terminal'"},
+    {"TermDumb", "TERM=dumb", "", "terminal type 'dumb' cannot move the cursor"},
+};
+
+class Refused : public E2E, public ::testing::WithParamInterface<Refusal> {};
+
+// Run from the pane's shell, so that whatever is not redirected is a terminal.
+TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
+  const Refusal refusal = GetParam();
+  const std::string dir = game.dir();
+  { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
+  // env's own options come before its assignments.
+  const std::string line = "cd " + quoted(dir) + " && stty -g > stty.before; env " + refusal.env +
+                           " " + kSanitizerEnv + " " + quoted(WILDJOG_E2E_BINARY) + " 2> err.txt " +
+                           refusal.redirect +
+                           "; echo ${PIPESTATUS[0]} > rc.tmp; stty -g > stty.after; mv rc.tmp rc";
+  game.type(line);
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!exists(dir + "/rc") && msSince(begin) < 10000 * slowdown()) {
+    pauseMs(10);
+  }
+  ASSERT_TRUE(exists(dir + "/rc")) << "no answer:\n" << game.screen().picture();
+  const Outcome run = collect(dir, std::atoi(readText(dir + "/rc").c_str()));
+
+  EXPECT_EQ(run.status, 1);
+  const std::vector<std::string> lines = linesOf(run.err);
+  ASSERT_EQ(lines.size(), 1u) << run.err;
+  EXPECT_EQ(lines[0].rfind("wildjog: ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(refusal.said), std::string::npos) << lines[0];
+  EXPECT_LE(lines[0].size(), 80u) << "wider than a terminal: " << lines[0];
+  EXPECT_EQ(run.log, kEarlierLog) << "the log was touched";
+  EXPECT_EQ(run.out, "") << "the game wrote to its redirected output";
+  EXPECT_EQ(readText(dir + "/stty.after"), readText(dir + "/stty.before"));
+  EXPECT_FALSE(game.alternateScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace reliability
+}  // namespace e2e
