@@ -165,16 +165,23 @@ TEST_F(LogManagerTest, WithoutFlushLinesWaitInTheBuffer) {
   EXPECT_NE(testterm::logText().find("|  Message:  " + message + "\n"), std::string::npos);
 }
 
+// Seconds of the clock the Clock reads (time() runs up to a tick behind it).
+long long realSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec);
+}
+
 TEST_F(LogManagerTest, ClockLogsItsStartingSeconds) {
-  const long before = static_cast<long>(std::time(nullptr));
+  const long long before = realSeconds();
   const Clock clock;
-  const long after = static_cast<long>(std::time(nullptr));
+  const long long after = realSeconds();
   const std::string line = lastLine(testterm::logText());
   static const std::regex format(
       R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  clock initialized, starting time is: (\d+)\n)");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(line, match, format)) << line;
-  const long seconds = std::stol(match[1]);
+  const long long seconds = std::stoll(match[1]);
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
 }
