@@ -1,8 +1,8 @@
-// The rest of the signals that end a process: the ones that end it without
-// a core go through the game's clean shut-down and are raised again; one the
-// game was started with ignored stays ignored; a crash gives the terminal
-// back before the process dies of it. Ctrl-C, Ctrl-\, SIGTERM and SIGHUP in
-// every scene are SignalTest's.
+// Every signal that ends a process, sent once on the title page: the ones
+// that end it without a crash go through the game's clean shut-down and are
+// raised again; one the game was started with ignored stays ignored; a crash
+// gives the terminal back before the process dies of it. SignalTest plays
+// Ctrl-C, Ctrl-\, SIGTERM and SIGHUP in every scene.
 #include <signal.h>
 
 #include <string>
@@ -24,6 +24,7 @@ void PrintTo(const Sent &sent, std::ostream *out) { *out << sent.name; }
 std::string sentName(const ::testing::TestParamInfo<Sent> &info) { return info.param.name; }
 
 const Sent kEnding[] = {
+    {"INT", SIGINT},       {"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT},
     {"USR1", SIGUSR1},     {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE},
     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"XCPU", SIGXCPU}, {"XFSZ", SIGXFSZ},
 };
@@ -37,11 +38,14 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAndIsRaisedAgain) {
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_EQ(::kill(game.pid(), sent.signal), 0);
   ASSERT_TRUE(game.waitForExit());
-  std::printf("[ figure  ] SIG%s: exit status %d\n", sent.name, game.exitStatus());
+  const ::testing::AssertionResult back = terminalGivenBack(game);
+  const ::testing::AssertionResult log = wellFormedLog(game.log());
+  std::printf("[ figure  ] SIG%s: exit status %d, terminal given back: %s, log complete: %s\n",
+              sent.name, game.exitStatus(), back ? "yes" : "no", log ? "yes" : "no");
   EXPECT_EQ(game.exitStatus(), 128 + sent.signal);
   game.expectExitStatus(128 + sent.signal);
-  EXPECT_TRUE(terminalGivenBack(game));
-  EXPECT_TRUE(wellFormedLog(game.log()));
+  EXPECT_TRUE(back);
+  EXPECT_TRUE(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(kEnding), sentName);
@@ -87,10 +91,12 @@ TEST_P(CrashSignal, GivesTheTerminalBackAndDiesOfIt) {
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_EQ(::kill(pid, sent.signal), 0);
   ASSERT_TRUE(game.waitForExit());
-  std::printf("[ figure  ] SIG%s: exit status %d\n", sent.name, game.exitStatus());
+  const ::testing::AssertionResult back = terminalGivenBack(game);
+  std::printf("[ figure  ] SIG%s: exit status %d, terminal given back: %s\n", sent.name,
+              game.exitStatus(), back ? "yes" : "no");
   EXPECT_EQ(game.exitStatus(), 128 + sent.signal);
   game.expectExitStatus(128 + sent.signal);
-  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_TRUE(back);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::ValuesIn(kCrashes), sentName);
