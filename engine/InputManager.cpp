@@ -42,6 +42,11 @@ int InputManager::startUp() {
   mousemask(kMouseEvents, nullptr);  // the first button's clicks
   mouseinterval(0);                  // no waiting to assemble clicks
   keypad(stdscr, TRUE);              // arrow keys as single keypad codes
+  // Ctrl-C and Ctrl-\ leave the keys typed before them waiting, to be
+  // discarded when the game ends: emptied by the terminal just as curses
+  // goes to read a key it has seen waiting, they would leave that read
+  // waiting for another key, which never comes.
+  intrflush(stdscr, FALSE);
   set_escdelay(kEscapeDelayMs);
   return Manager::startUp();
 }
