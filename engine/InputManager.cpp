@@ -84,7 +84,7 @@ void InputManager::getInput() {
 }
 
 void InputManager::readTerminal() {
-  for (int read = 0; read < kMostReadsPerFrame; ++read) {
+  for (int reads = 0; reads < kMostReadsPerFrame; ++reads) {
     const int key = wgetch(stdscr);
     if (key == ERR) {
       return;

@@ -17,9 +17,9 @@ class InputManager : public Manager {
 
   // Keys and clicks waiting at most. A key behind a full queue is handled 9
   // frames after it is read; with the frame it waits to be read in and the
-  // frame the game ends in, a 'q' ends the game 11 frames (0.37 s) after it is
-  // typed, and within half a second even behind a paste that curses takes a
-  // tenth of a second to read.
+  // frame the game ends in, a 'q' ends the game at most 11 frames (0.36 s)
+  // after it is typed, and within half a second even behind a paste that
+  // curses takes a tenth of a second to read.
   static constexpr int kTypeAhead = 10;
 
   int startUp() override;    // 1, or -1 when the graphics manager is not started
