@@ -11,7 +11,9 @@ long milliseconds(const timespec &t) {
 Clock::Clock() : lastTime() {
   LogManager *log = LogManager::getInstance();
   clock_gettime(CLOCK_REALTIME, &lastTime);
-  log->writeLog("clock initialized, starting time is: %d", static_cast<int>(lastTime.tv_sec));
+  // All the seconds, also past 2038, when they no longer fit in an int.
+  log->writeLog("clock initialized, starting time is: %lld",
+                static_cast<long long>(lastTime.tv_sec));
 }
 
 long Clock::delta() {

@@ -11,6 +11,17 @@
 #include "WorldManager.h"
 
 namespace {
+// The signals whose default action ends the process: Ctrl-C, Ctrl-\, kill, a
+// closed terminal, and the timers, limits and broken pipes of the others.
+// They end the game through the normal shut-down, so the terminal is given
+// back and the log is written, and are raised again once it is done.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
+// The signals of a crash: the terminal is given back as well as a signal
+// handler safely can, then the process dies of the signal, with its core.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kCrashSignalCount = sizeof kCrashSignals / sizeof kCrashSignals[0];
+
 // The signal that asked the game to end. A function-local static with a
 // constant initialiser needs no guard, so the handler may touch it.
 volatile std::sig_atomic_t &caughtSignal() {
@@ -18,22 +29,86 @@ volatile std::sig_atomic_t &caughtSignal() {
   return signalNumber;
 }
 
-void onTerminationSignal(int signalNumber) { caughtSignal() = signalNumber; }
+// The crash signals' actions from before the game's, in kCrashSignals' order.
+struct sigaction *previousCrashActions() {
+  static struct sigaction previous[kCrashSignalCount];
+  return previous;
+}
 
-// Ctrl-C, Ctrl-\, kill and a closed terminal end the game through the normal
-// shut-down, so the terminal is given back and the log is written. Installed
-// after curses has started, replacing the handlers it sets for the same signals.
-// Ctrl-\ is a key a player can hit: left at its default it would leave the
-// terminal on the game's screen with the cursor hidden.
-void catchTerminationSignals() {
+// The first signal is the one the game ends by; the mask holds the others off
+// while it is noted.
+void onEndingSignal(int signalNumber) {
+  if (caughtSignal() == 0) {
+    caughtSignal() = signalNumber;
+  }
+}
+
+void onCrashSignal(int signalNumber, siginfo_t *info, void *) {
+  GraphicsManager::giveTerminalBackInACrash();
+  for (int i = 0; i < kCrashSignalCount; ++i) {
+    if (kCrashSignals[i] == signalNumber) {
+      sigaction(signalNumber, &previousCrashActions()[i], nullptr);
+    }
+  }
+  // A fault comes again when the handler returns, now to the action from
+  // before (a sanitizer's report, or death with a core); a signal that was
+  // sent (kill, abort) is sent again, and arrives on the return.
+  if (info == nullptr || info->si_code <= 0) {
+    raise(signalNumber);
+  }
+}
+
+// A signal ignored when the game started (by nohup, or a launcher) stays
+// ignored. Curses never ignores one, so its handlers do not hide that.
+bool startedIgnored(int signalNumber) {
+  struct sigaction current = {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+// Installed after curses has started, replacing the handlers it sets for some
+// of them. Ctrl-\ is a key a player can hit: left at its default it would
+// leave the terminal on the game's screen with the cursor hidden.
+void catchEndingSignals() {
   struct sigaction action = {};
-  action.sa_handler = onTerminationSignal;
+  action.sa_handler = onEndingSignal;
   sigemptyset(&action.sa_mask);
+  for (const int signalNumber : kEndingSignals) {
+    sigaddset(&action.sa_mask, signalNumber);
+  }
   action.sa_flags = 0;  // no SA_RESTART: the frame's sleep ends at once
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
+  for (const int signalNumber : kEndingSignals) {
+    if (!startedIgnored(signalNumber)) {
+      sigaction(signalNumber, &action, nullptr);
+    }
+  }
+}
+
+// A crash from a stack overflow has no stack left to run its handler on, so
+// it gets one of its own, unless another (a sanitizer's) is already set.
+void provideSignalStack() {
+  alignas(16) static char stack[64 * 1024];
+  stack_t current = {};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) {
+    return;
+  }
+  stack_t own = {};
+  own.ss_sp = stack;
+  own.ss_size = sizeof stack;
+  sigaltstack(&own, nullptr);
+}
+
+void catchCrashSignals() {
+  provideSignalStack();
+  struct sigaction action = {};
+  action.sa_sigaction = onCrashSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  for (int i = 0; i < kCrashSignalCount; ++i) {
+    if (!startedIgnored(kCrashSignals[i])) {
+      sigaction(kCrashSignals[i], &action, &previousCrashActions()[i]);
+    }
+  }
 }
 }  // namespace
 
@@ -50,7 +125,8 @@ int GameManager::startUp() {
   LogManager::getInstance();
   GraphicsManager::getInstance();
   InputManager::getInstance();
-  catchTerminationSignals();
+  catchEndingSignals();
+  catchCrashSignals();
   LogManager::getInstance()->writeLog("Game Manager has started!");
   return 1;
 }

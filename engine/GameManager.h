@@ -23,7 +23,9 @@ class GameManager : public Manager {
   // Nanoseconds to sleep after a frame whose work took elapsedMs; 0 for none.
   static long sleepTime(int frameTime, long elapsedMs);
 
-  // The termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that ended the game, or 0.
+  // The signal that ended the game (the first of them, when more came), or 0.
+  // Every signal whose default action ends the process ends the game
+  // cleanly, unless it was ignored when the game started.
   int getCaughtSignal() const;
 
  private:

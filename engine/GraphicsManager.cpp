@@ -2,10 +2,14 @@
 
 #include <ncurses.h>
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
@@ -18,7 +22,7 @@ constexpr int kSceneRows = 24;
 // terminal whole, with its lines centred inside; in a narrower terminal, the
 // lines alone.
 constexpr int kNoticeWidth = 40;
-constexpr int kNoticeColour = 7;  // white, as the scenes draw
+constexpr int kNoticeColour = COLOUR_WHITE;  // as the scenes draw
 
 // The convention of NO_COLOR: set to anything but "" asks for no colour.
 bool colourRefused() {
@@ -34,6 +38,66 @@ struct TerminalStreams {
 TerminalStreams &terminalStreams() {
   static TerminalStreams streams;
   return streams;
+}
+
+// What a crash needs to give the terminal back, made ready at start-up: in a
+// signal handler no curses call, allocation or formatting is safe.
+struct CrashRestore {
+  volatile std::sig_atomic_t armed;  // curses holds the terminal
+  int outFd;                         // where curses writes and sets the modes
+  int inFd;                          // where it reads
+  bool haveModes;
+  termios modes;    // the terminal's settings before curses took it over
+  char bytes[256];  // mouse reports off, colours, keypad, cursor, normal screen
+  std::size_t length;
+};
+
+CrashRestore &crashRestore() {
+  static CrashRestore restore;
+  return restore;
+}
+
+// A terminal capability that the terminal has (tigetstr gives null for one it
+// lacks and -1 for a name that is no string capability).
+bool isCapability(const char *text) {
+  return text != nullptr && reinterpret_cast<std::intptr_t>(text) != -1;
+}
+
+void appendCapability(CrashRestore &restore, const char *text) {
+  if (!isCapability(text)) {
+    return;
+  }
+  const std::size_t length = std::strlen(text);
+  if (restore.length + length <= sizeof restore.bytes) {
+    std::memcpy(restore.bytes + restore.length, text, length);
+    restore.length += length;
+  }
+}
+
+// What endwin sends to leave the game's screen, and the terminal's settings
+// from before curses. Curses keeps those as the shell's mode; they are read by
+// switching to it and straight back.
+void prepareCrashRestore(const TerminalStreams &streams) {
+  CrashRestore &restore = crashRestore();
+  restore.armed = 0;
+  restore.outFd = fileno(streams.out != nullptr ? streams.out : stdout);
+  restore.inFd = fileno(streams.in != nullptr ? streams.in : stdin);
+  reset_shell_mode();
+  restore.haveModes = tcgetattr(restore.outFd, &restore.modes) == 0;
+  reset_prog_mode();
+  restore.length = 0;
+  // Curses reports the mouse through the terminal's own sequence for it, or
+  // the common one when the terminal names none.
+  if (isCapability(tigetstr("kmous"))) {
+    const char *mouse = tigetstr("XM");
+    appendCapability(restore, isCapability(mouse) ? tiparm(mouse, 0) : "\033[?1000l");
+  }
+  appendCapability(restore, tigetstr("sgr0"));
+  appendCapability(restore, tigetstr("op"));
+  appendCapability(restore, tigetstr("rmkx"));
+  appendCapability(restore, tigetstr("cnorm"));
+  appendCapability(restore, tigetstr("rmcup"));
+  restore.armed = 1;
 }
 
 // Printable ASCII: curses puts such a character in one cell and moves on one
@@ -127,6 +191,7 @@ int GraphicsManager::startUp() {
       init_pair(pair, pair, COLOR_BLACK);
     }
   }
+  prepareCrashRestore(streams);
   return Manager::startUp();
 }
 
@@ -158,7 +223,27 @@ std::string GraphicsManager::terminalProblem() {
 
 void GraphicsManager::shutDown() {
   endwin();
+  crashRestore().armed = 0;
   Manager::shutDown();
+}
+
+void GraphicsManager::giveTerminalBackInACrash() {
+  const CrashRestore &restore = crashRestore();
+  if (restore.armed == 0) {
+    return;
+  }
+  std::size_t written = 0;
+  while (written < restore.length) {
+    const ssize_t n = write(restore.outFd, restore.bytes + written, restore.length - written);
+    if (n <= 0) {
+      break;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (restore.haveModes) {
+    tcsetattr(restore.outFd, TCSANOW, &restore.modes);
+  }
+  tcflush(restore.inFd, TCIFLUSH);
 }
 
 int GraphicsManager::getHorizontal() const { return stdscr == nullptr ? -1 : getmaxx(stdscr); }

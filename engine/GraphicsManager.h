@@ -54,6 +54,13 @@ class GraphicsManager : public Manager {
   int startUp() override;    // takes over the terminal; returns 1
   void shutDown() override;  // gives the terminal back
 
+  // Gives the terminal back in a crash, when curses cannot be trusted: leaves
+  // the game's screen with bytes prepared at start-up, puts the terminal's
+  // settings from before the game back and drops the keys typed at it. Makes
+  // only calls that are safe in a signal handler. Does nothing unless curses
+  // holds the terminal.
+  static void giveTerminalBackInACrash();
+
   int getHorizontal() const;  // columns of the terminal, -1 before curses starts
   int getVertical() const;    // rows of the terminal, -1 before curses starts
   WINDOW *getCurrentBuffer() const;

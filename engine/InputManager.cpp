@@ -17,9 +17,14 @@ constexpr int kEscapeDelayMs = 25;
 // frame loop up for as long as the button is down. So it reports presses and
 // releases as they come, and a release counts as the click.
 constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED;
+
+// Reads of the terminal a frame at most. Every key is at least one byte, so
+// this many empty the terminal's input buffer (4 KB) each frame even when a
+// flood keeps it full, and a flood without end still lets the frame go on.
+constexpr int kMostReadsPerFrame = 4096;
 }  // namespace
 
-InputManager::InputManager() { InputManager::startUp(); }
+InputManager::InputManager() : queue(), first(0), waiting(0) { InputManager::startUp(); }
 
 InputManager *InputManager::getInstance() {
   static InputManager inputMan;
@@ -37,31 +42,74 @@ int InputManager::startUp() {
   mousemask(kMouseEvents, nullptr);  // the first button's clicks
   mouseinterval(0);                  // no waiting to assemble clicks
   keypad(stdscr, TRUE);              // arrow keys as single keypad codes
+  // Ctrl-C and Ctrl-\ leave the keys typed before them waiting, to be
+  // discarded when the game ends: emptied by the terminal just as curses
+  // goes to read a key it has seen waiting, they would leave that read
+  // waiting for another key, which never comes.
+  intrflush(stdscr, FALSE);
   set_escdelay(kEscapeDelayMs);
   return Manager::startUp();
 }
 
-void InputManager::shutDown() { Manager::shutDown(); }
+void InputManager::shutDown() {
+  discardInput();
+  Manager::shutDown();
+}
+
+void InputManager::discardInput() {
+  first = 0;
+  waiting = 0;
+  flushinp();  // curses' own buffer, and the terminal's
+}
 
 void InputManager::getInput() {
-  const int key = wgetch(stdscr);
-  if (key == 0 || key == ERR) {
+  readTerminal();
+  if (waiting == 0) {
     return;
   }
-  if (key == KEY_MOUSE) {
-    MEVENT mouse;
-    if (getmouse(&mouse) == OK) {
-      if ((mouse.bstate & BUTTON1_RELEASED) != 0) {
-        EventMouse click;
-        click.setMouseAction(CLICKED);
-        click.setMouseX(mouse.x);
-        click.setMouseY(mouse.y);
-        onEvent(&click);
-      }
-      return;
-    }
+  const Pending next = queue[first];
+  first = (first + 1) % kTypeAhead;
+  --waiting;
+  if (next.click) {
+    EventMouse click;
+    click.setMouseAction(CLICKED);
+    click.setMouseX(next.x);
+    click.setMouseY(next.y);
+    onEvent(&click);
+    return;
   }
   EventKeyboard keyboard;
-  keyboard.setKey(key);
+  keyboard.setKey(next.key);
   onEvent(&keyboard);
+}
+
+void InputManager::readTerminal() {
+  for (int reads = 0; reads < kMostReadsPerFrame; ++reads) {
+    const int key = wgetch(stdscr);
+    if (key == ERR) {
+      return;
+    }
+    if (key == 0) {
+      continue;
+    }
+    if (key == KEY_MOUSE) {
+      MEVENT mouse;
+      if (getmouse(&mouse) == OK) {
+        if ((mouse.bstate & BUTTON1_RELEASED) != 0) {
+          enqueue(Pending{true, key, mouse.x, mouse.y});
+        }
+        continue;
+      }
+    }
+    enqueue(Pending{false, key, 0, 0});
+  }
+}
+
+void InputManager::enqueue(const Pending &input) {
+  if (waiting == kTypeAhead) {
+    first = (first + 1) % kTypeAhead;  // the oldest makes room
+    --waiting;
+  }
+  queue[(first + waiting) % kTypeAhead] = input;
+  ++waiting;
 }

@@ -3,19 +3,49 @@
 
 #include "Manager.h"
 
-// Sets curses up for game input and, once per frame, turns at most one
-// pending key or click into an event broadcast to every object. Never waits.
+// Sets curses up for game input and, once per frame, turns at most one key or
+// click into an event broadcast to every object. Never waits.
+//
+// Each frame it first reads everything the terminal has into a short queue of
+// its own, so the terminal's buffer never fills (a full one holds back even
+// Ctrl-C); keys and clicks then leave the queue one a frame, in the order
+// typed. When more are waiting than the queue holds, the oldest are dropped:
+// the game keeps up with the newest keys, a 'q' above all.
 class InputManager : public Manager {
  public:
   static InputManager *getInstance();
 
-  int startUp() override;    // 1, or -1 when the graphics manager is not started
-  void shutDown() override;  // no curses call
+  // Keys and clicks waiting at most. A key behind a full queue is handled 9
+  // frames after it is read; with the frame it waits to be read in and the
+  // frame the game ends in, a 'q' ends the game at most 11 frames (0.36 s)
+  // after it is typed, and within half a second even behind a paste that
+  // curses takes a tenth of a second to read.
+  static constexpr int kTypeAhead = 10;
 
-  void getInput();  // reads at most one key or click without waiting
+  int startUp() override;    // 1, or -1 when the graphics manager is not started
+  void shutDown() override;  // discards everything typed and not yet handled
+
+  void getInput();  // reads what is waiting, then handles at most one key or click
+  // Drops the queue and whatever the terminal holds that curses has not read,
+  // so that none of it reaches the next reader (the shell, after the game).
+  void discardInput();
 
  private:
   InputManager();
+
+  struct Pending {
+    bool click;  // a click of the first button at (x, y), else the key
+    int key;
+    int x;
+    int y;
+  };
+
+  void readTerminal();  // moves everything the terminal has into the queue
+  void enqueue(const Pending &input);
+
+  Pending queue[kTypeAhead];  // a ring, oldest at `first`
+  int first;                  // index of the oldest waiting
+  int waiting;                // how many wait
 };
 
 #endif

@@ -1,13 +1,82 @@
 #include "LogManager.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <ctime>
 
 namespace {
 constexpr const char *kLogFileName = "quillwork.log";
+
+// Why the log may not go where its name leads; null for an ordinary file with
+// that one name, which the log may empty and write.
+const char *notOrdinary(const struct stat &info) {
+  if (S_ISREG(info.st_mode)) {
+    return info.st_nlink > 1 ? "quillwork.log has more than one name (a hard link)" : nullptr;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    return "quillwork.log is a symbolic link";
+  }
+  if (S_ISFIFO(info.st_mode)) {
+    return "quillwork.log is a named pipe";
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return "quillwork.log is a directory";
+  }
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    return "quillwork.log is a device";
+  }
+  if (S_ISSOCK(info.st_mode)) {
+    return "quillwork.log is a socket";
+  }
+  return "quillwork.log is not an ordinary file";
 }
 
-LogManager::LogManager() : doFlush(false), logFile(nullptr) {
+// The reason for what has the name now, if anything has it.
+const char *reasonNow() {
+  struct stat info;
+  return lstat(kLogFileName, &info) == 0 ? notOrdinary(info) : nullptr;
+}
+
+// Opens the log emptied, as fopen's "w" does, but only an ordinary file or
+// one made now. Otherwise returns null, with *reason saying why when
+// something else has the name. The look before the open keeps pipes and
+// devices from being opened at all; the name may change hands in between, so
+// the open follows no link, never waits for a pipe's reader, and what it
+// opened is looked at again before anything is emptied.
+FILE *openLog(const char **reason) {
+  *reason = reasonNow();
+  if (*reason != nullptr) {
+    return nullptr;
+  }
+  const int fd =
+      open(kLogFileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *reason = reasonNow();
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  *reason = notOrdinary(info);
+  // An ordinary file: emptied, and written without O_NONBLOCK from here on.
+  if (*reason != nullptr || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *file = fdopen(fd, "w");
+  if (file == nullptr) {
+    close(fd);
+  }
+  return file;
+}
+}  // namespace
+
+LogManager::LogManager() : doFlush(false), logFile(nullptr), noLogReason(nullptr) {
   setType("LogManager");
   LogManager::startUp();
 }
@@ -18,9 +87,9 @@ LogManager *LogManager::getInstance() {
 }
 
 int LogManager::startUp() {
-  // A log that cannot be opened (read-only directory, a directory of that
-  // name) leaves logFile null and every line is dropped.
-  logFile = std::fopen(kLogFileName, "w");
+  // Without a log (a read-only directory, a link or a pipe of that name)
+  // logFile stays null and every line is dropped.
+  logFile = openLog(&noLogReason);
   Manager::startUp();
   writeLog("log manager has started!");
   return 1;
@@ -29,6 +98,8 @@ int LogManager::startUp() {
 void LogManager::shutDown() { Manager::shutDown(); }
 
 void LogManager::setFlush(bool flush) { doFlush = flush; }
+
+const char *LogManager::getNoLogReason() const { return noLogReason; }
 
 char *LogManager::getTimeString() const {
   static char time_str[30];

@@ -6,8 +6,10 @@
 #include "Manager.h"
 
 // The one diagnostic channel: "quillwork.log" in the working directory,
-// truncated at each start, one time-stamped line per message. When the file
-// cannot be opened the lines are dropped and the game runs on.
+// truncated at each start, one time-stamped line per message. The log is
+// written only to an ordinary file of that name, or to one made for it: never
+// through a symbolic link, to a named pipe, a device or a second name of some
+// other file. When there is no log the lines are dropped and the game runs on.
 class LogManager : public Manager {
  public:
   static LogManager *getInstance();
@@ -20,12 +22,17 @@ class LogManager : public Manager {
   char *getTimeString() const;
   // Writes "|Time:  " time "|  Message:  " message "\n"; always returns 0.
   int writeLog(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+  // Why there is no log when something else had its name ("quillwork.log is
+  // a named pipe"); null when the log is written, or could not be opened for
+  // an ordinary reason such as a read-only directory.
+  const char *getNoLogReason() const;
 
  private:
   LogManager();
 
-  bool doFlush;   // flush after every line
-  FILE *logFile;  // the open log, or null when it could not be opened
+  bool doFlush;             // flush after every line
+  FILE *logFile;            // the open log, or null when there is none
+  const char *noLogReason;  // see getNoLogReason()
 };
 
 #endif

@@ -127,6 +127,11 @@ int main(int argc, char **argv) {
   LogManager::getInstance()->writeLog("the game is over");
   game->shutDown();
 
+  // With the terminal back, a word on why there is no log, if something else
+  // had its name.
+  if (const char *why = LogManager::getInstance()->getNoLogReason()) {
+    std::fprintf(stderr, "wildjog: no log was written: %s\n", why);
+  }
   // Ended by a signal: once the terminal is back, die of it, so that the
   // shell sees why the game stopped.
   const int signalNumber = game->getCaughtSignal();

@@ -121,8 +121,14 @@ bool onInstructions(const Screen &s) { return sceneOf(s) == Scene::Instructions;
 
 TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   // Each 'x' flips the title screen's page. A burst faster than the frame
-  // rate must neither be dropped nor be handled in fewer frames than keys.
-  for (int burst : {21, 20}) {
+  // rate is handled a key a frame, none in fewer frames than keys; the game
+  // keeps 10 keys waiting, so of a longer burst the newest 10 are handled.
+  struct Burst {
+    int keys;
+    int flips;
+  };
+  for (const Burst row : {Burst{9, 9}, Burst{10, 10}, Burst{21, 10}}) {
+    const int burst = row.keys;
     SCOPED_TRACE(std::to_string(burst) + " keys");
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
@@ -146,16 +152,16 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (burst % 2 == 1) {
+    if (row.flips % 2 == 1) {
       EXPECT_TRUE(onInstructions(last)) << last.picture();
     } else {
       EXPECT_TRUE(onTitlePage(last)) << last.picture();
     }
-    // burst - 1 frames of 33 ms at least lie between the first key and the last.
+    // flips - 1 frames of 33 ms at least lie between the first flip and the last.
     const long spread = lastFlip - firstFlip;
-    EXPECT_GE(spread, (burst - 1) * 33 - 60)
+    EXPECT_GE(spread, (row.flips - 1) * 33 - 60)
         << "first flip after " << firstFlip << " ms, last after " << lastFlip << " ms";
-    EXPECT_GE(flipsSeen, burst / 2) << "pages seen changing";
+    EXPECT_GE(flipsSeen, row.flips / 2) << "pages seen changing";
     ASSERT_TRUE(game.quitCleanly());
   }
 }

@@ -1,9 +1,13 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
 #include <gtest/gtest.h>
 #include <ncurses.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -15,6 +19,7 @@
 #include "EventStep.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "InputManager.h"
 #include "LogManager.h"
 #include "Object.h"
 #include "ObjectList.h"
@@ -120,7 +125,7 @@ class GameLoopTest : public ::testing::Test {
   void SetUp() override {
     testterm::clearWorld();
     game->setGameOver(false);
-    flushinp();  // keys left over from other tests
+    InputManager::getInstance()->discardInput();  // keys left over from other tests
     werase(GraphicsManager::getInstance()->getCurrentBuffer());
   }
   void TearDown() override {
@@ -264,6 +269,74 @@ TEST_F(GameLoopTest, SlowFramesAreNotFollowedBySleep) {
   EXPECT_GE(took, 3 * 45);
   // A sleep after any of them would add at least 33 ms, or catch up for them.
   EXPECT_LT(took, 3 * 45 + 60);
+}
+
+// These need a fresh process: the game manager installs its signal handlers
+// once, when it is made.
+
+TEST(GameManagerDeathTest, EverySignalThatEndsAProcessEndsTheGameInsteadUnlessIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGUSR1, SIG_IGN);  // as nohup or a launcher leaves a signal
+        GameManager *game = GameManager::getInstance();
+        std::raise(SIGUSR1);
+        const bool ignored = game->getCaughtSignal() == 0;
+        // Each would end the process at its default; here each is only noted.
+        for (const int signalNumber : {SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR2, SIGALRM,
+                                       SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU}) {
+          std::raise(signalNumber);
+        }
+        const bool first = game->getCaughtSignal() == SIGXFSZ;
+        // The loop ends after the frame in which it sees the signal.
+        const int steps = game->getStepCount();
+        game->run(33);
+        const bool oneFrame = game->getStepCount() == steps + 1;
+        std::fprintf(stderr, "ignored %d, first kept %d, one frame %d\n", ignored, first, oneFrame);
+        std::exit(ignored && first && oneFrame ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// After the terminal is given back, a crash goes on as it would have: a
+// signal that was sent is raised again, a fault happens again, and the
+// process dies of the signal (or, in a sanitizer build, of the sanitizer's
+// report on it).
+TEST(GameManagerDeathTest, CrashSignalsStillKillTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *name;
+    void (*crash)();
+    int signalNumber;
+  };
+  const Case cases[] = {
+      {"SIGSEGV sent", [] { std::raise(SIGSEGV); }, SIGSEGV},
+      {"SIGBUS sent", [] { std::raise(SIGBUS); }, SIGBUS},
+      {"SIGFPE sent", [] { std::raise(SIGFPE); }, SIGFPE},
+      {"SIGILL sent", [] { std::raise(SIGILL); }, SIGILL},
+      {"abort", [] { std::abort(); }, SIGABRT},
+      {"a write through a null pointer",
+       [] {
+         volatile int *volatile nowhere = nullptr;
+         *nowhere = 1;
+       },
+       SIGSEGV},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+#if defined(__SANITIZE_ADDRESS__)
+    const auto died = [](int status) { return !WIFEXITED(status) || WEXITSTATUS(status) != 0; };
+#else
+    const auto died = ::testing::KilledBySignal(row.signalNumber);
+#endif
+    EXPECT_EXIT(
+        {
+          GameManager::getInstance();
+          row.crash();
+          std::exit(0);  // survived it
+        },
+        died, "");
+  }
 }
 
 }  // namespace

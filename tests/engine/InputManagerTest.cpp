@@ -46,11 +46,11 @@ class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testterm::clearWorld();
-    flushinp();  // keys left over from other tests
+    input->discardInput();  // keys left over from other tests
     new InputLog(&journal, "in");
   }
   void TearDown() override {
-    flushinp();
+    input->discardInput();
     testterm::clearWorld();
   }
 
@@ -207,10 +207,67 @@ TEST_F(InputManagerTest, ShortFormMouseReportsAreNotClicksOnThisTerminal) {
                             static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
   const std::string release =
       std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
-  testterm::type(press + release);
-  EXPECT_EQ(frames(13), (Journal{"in key 27", "in key 91", "in key 77", "in key 32", "in key 43",
-                                 "in key 38", "in key 27", "in key 91", "in key 77", "in key 35",
-                                 "in key 43", "in key 38"}));
+  testterm::type(press);
+  EXPECT_EQ(frames(7), (Journal{"in key 27", "in key 91", "in key 77", "in key 32", "in key 43",
+                                "in key 38"}));
+  testterm::type(release);
+  EXPECT_EQ(frames(7), (Journal{"in key 27", "in key 91", "in key 77", "in key 35", "in key 43",
+                                "in key 38"}));
+}
+
+// The events that the letters of `text` make, one each, in order.
+Journal keysOf(const std::string &text) {
+  Journal keys;
+  for (const char c : text) {
+    keys.push_back("in key " + std::to_string(static_cast<unsigned char>(c)));
+  }
+  return keys;
+}
+
+TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
+  ASSERT_EQ(InputManager::kTypeAhead, 10);
+  struct Case {
+    const char *name;
+    std::string typed;  // at once
+    std::string handled;
+  };
+  const Case cases[] = {
+      {"one short of the queue", "abcdefghi", "abcdefghi"},
+      {"a full queue", "abcdefghij", "abcdefghij"},
+      {"one more than it holds", "abcdefghijk", "bcdefghijk"},
+      // More than the first frame could read one key at a time: one frame reads it all.
+      {"a paste of 3000", std::string(2990, '.') + "0123456789", "0123456789"},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    testterm::type(row.typed);
+    EXPECT_EQ(frames(static_cast<int>(row.typed.size()) + 2), keysOf(row.handled));
+  }
+}
+
+TEST_F(InputManagerTest, KeysTypedWhileOthersWaitQueueBehindThemAndPushTheOldestOut) {
+  testterm::type("abc");
+  EXPECT_EQ(frame(), keysOf("a"));
+  testterm::type("defghijkl");  // with b and c, one more than the queue holds
+  EXPECT_EQ(frames(12), keysOf("cdefghijkl"));
+}
+
+TEST_F(InputManagerTest, ClicksQueueWithTheirCellsAmongTheKeys) {
+  testterm::type("a\x1b[<0;11;6M\x1b[<0;11;6mb\x1b[<0;80;24M\x1b[<0;80;24mc");
+  EXPECT_EQ(frames(6),
+            (Journal{"in key 97", "in click 10,5", "in key 98", "in click 79,23", "in key 99"}));
+}
+
+TEST_F(InputManagerTest, ShutDownDiscardsTheQueueAndWhatTheTerminalHolds) {
+  testterm::type("abc");
+  EXPECT_EQ(frame(), keysOf("a"));  // b and c wait in the queue
+  testterm::type("def");            // and these in the terminal
+  input->shutDown();
+  EXPECT_FALSE(input->isStarted());
+  ASSERT_EQ(input->startUp(), 1);
+  EXPECT_EQ(frames(4), Journal{});
+  testterm::type("g");
+  EXPECT_EQ(frame(), keysOf("g"));
 }
 
 TEST_F(InputManagerTest, MouseCodeWithoutAMouseEventIsAKey) {

@@ -165,16 +165,23 @@ TEST_F(LogManagerTest, WithoutFlushLinesWaitInTheBuffer) {
   EXPECT_NE(testterm::logText().find("|  Message:  " + message + "\n"), std::string::npos);
 }
 
+// Seconds of the clock the Clock reads (time() runs up to a tick behind it).
+long long realSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec);
+}
+
 TEST_F(LogManagerTest, ClockLogsItsStartingSeconds) {
-  const long before = static_cast<long>(std::time(nullptr));
+  const long long before = realSeconds();
   const Clock clock;
-  const long after = static_cast<long>(std::time(nullptr));
+  const long long after = realSeconds();
   const std::string line = lastLine(testterm::logText());
   static const std::regex format(
       R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  clock initialized, starting time is: (\d+)\n)");
   std::smatch match;
   ASSERT_TRUE(std::regex_match(line, match, format)) << line;
-  const long seconds = std::stol(match[1]);
+  const long long seconds = std::stoll(match[1]);
   EXPECT_GE(seconds, before);
   EXPECT_LE(seconds, after);
 }
@@ -245,6 +252,84 @@ TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
         std::exit(stillDirectory && log->writeLog("x") == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran on");
+}
+
+// What may have the log's name when the game starts. The log is written only
+// to an ordinary file; anything else is left as it was, with a reason to give.
+TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *name;
+    void (*make)();       // in the fresh working directory of the child
+    const char *reason;   // getNoLogReason(), or null
+    bool (*untouched)();  // what was there is as it was
+  };
+  static const char kPrecious[] = "precious\n";
+  static auto makePrecious = [] { std::ofstream("precious") << kPrecious; };
+  static auto preciousIntact = [] {
+    std::ifstream in("precious");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str() == kPrecious;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, nullptr, [] { return true; }},
+      {"an ordinary file", [] { std::ofstream("quillwork.log") << "an earlier run\n"; }, nullptr,
+       [] { return true; }},
+      {"a link to another file",
+       [] {
+         makePrecious();
+         symlink("precious", "quillwork.log");
+       },
+       "quillwork.log is a symbolic link", [] { return preciousIntact(); }},
+      {"a link to nowhere", [] { symlink("missing", "quillwork.log"); },
+       "quillwork.log is a symbolic link",
+       [] {
+         struct stat info {};
+         return stat("missing", &info) != 0;
+       }},
+      {"a named pipe", [] { mkfifo("quillwork.log", 0644); }, "quillwork.log is a named pipe",
+       [] {
+         struct stat info {};
+         return lstat("quillwork.log", &info) == 0 && S_ISFIFO(info.st_mode);
+       }},
+      {"a directory", [] { mkdir("quillwork.log", 0755); }, "quillwork.log is a directory",
+       [] {
+         struct stat info {};
+         return stat("quillwork.log", &info) == 0 && S_ISDIR(info.st_mode);
+       }},
+      {"a second name of another file",
+       [] {
+         makePrecious();
+         link("precious", "quillwork.log");
+       },
+       "quillwork.log has more than one name (a hard link)", [] { return preciousIntact(); }},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          row.make();
+          LogManager *log = LogManager::getInstance();
+          log->setFlush(true);
+          log->writeLog("a line");
+          const char *reason = log->getNoLogReason();
+          const bool reasonRight = reason == nullptr
+                                       ? row.reason == nullptr
+                                       : row.reason != nullptr && std::string(reason) == row.reason;
+          // An ordinary log holds this run's two lines and nothing older. (The
+          // others are not read: a named pipe would wait for a writer.)
+          bool written = true;
+          if (row.reason == nullptr) {
+            const std::string text = testterm::logText();
+            written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2;
+          }
+          std::fprintf(stderr, "reason %s, reason right %d, written right %d, untouched %d\n",
+                       reason == nullptr ? "none" : reason, reasonRight, written, row.untouched());
+          std::exit(reasonRight && written && row.untouched() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

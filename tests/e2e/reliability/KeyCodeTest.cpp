@@ -78,6 +78,65 @@ const std::vector<KeyGroup> &keyGroups() {
   return groups;
 }
 
+// The game keeps this many keys waiting and drops the oldest of any more, so
+// a group goes in runs of at most that many, each given the frames to be
+// handled before the next: every key of the group reaches the scene.
+constexpr int kQueuedKeys = 10;
+
+void waitUntilHandled(GameTerminal &game) {
+  const auto begin = Clock::now();
+  while (game.pendingInput() > 0 && msSince(begin) < 3000 * slowdown()) {
+    pauseMs(5);
+  }
+  pauseMs((kQueuedKeys + 3) * 33 * slowdown());
+}
+
+// The keys a run of bytes makes: a mouse report of the kind the terminal
+// announces is one, anything else a key a byte at most.
+int keysIn(const std::vector<unsigned char> &bytes) {
+  const bool report = bytes.size() == 6 && bytes[0] == 27 && bytes[1] == '[' && bytes[2] == 'M';
+  return report ? 1 : static_cast<int>(bytes.size());
+}
+
+void sendInRuns(GameTerminal &game, const KeyGroup &group) {
+  for (size_t i = 0; i < group.named.size(); i += kQueuedKeys) {
+    for (size_t k = i; k < group.named.size() && k < i + kQueuedKeys; ++k) {
+      game.press(group.named[k]);
+    }
+    waitUntilHandled(game);
+  }
+  for (size_t i = 0; i < group.typed.size(); i += kQueuedKeys) {
+    game.type(group.typed.substr(i, kQueuedKeys));
+    waitUntilHandled(game);
+  }
+  // Bytes are cut before an Escape only, so that no sequence is split.
+  std::vector<unsigned char> run;
+  std::vector<unsigned char> sequence;
+  int runKeys = 0;
+  auto flush = [&] {
+    if (!run.empty()) {
+      game.sendBytes(run);
+      waitUntilHandled(game);
+      run.clear();
+      runKeys = 0;
+    }
+  };
+  for (size_t i = 0; i <= group.bytes.size(); ++i) {
+    if (i == group.bytes.size() || (group.bytes[i] == 27 && !sequence.empty())) {
+      if (runKeys + keysIn(sequence) > kQueuedKeys) {
+        flush();
+      }
+      run.insert(run.end(), sequence.begin(), sequence.end());
+      runKeys += keysIn(sequence);
+      sequence.clear();
+    }
+    if (i < group.bytes.size()) {
+      sequence.push_back(group.bytes[i]);
+    }
+  }
+  flush();
+}
+
 // A key for each scene that visibly does something there.
 const char *liveKey(Scene scene) {
   switch (scene) {
@@ -100,17 +159,7 @@ TEST_P(OtherKeys, ChangeNothingOnScreen) {
   const Screen before = game.settle(game.screen());
   ASSERT_TRUE(isScene(before, scene)) << before.picture();
   for (const KeyGroup &group : keyGroups()) {
-    if (!group.named.empty()) {
-      for (const std::string &k : group.named) {
-        game.press(k);
-      }
-    }
-    if (!group.typed.empty()) {
-      game.type(group.typed);
-    }
-    if (!group.bytes.empty()) {
-      game.sendBytes(group.bytes);
-    }
+    sendInRuns(game, group);
     const Screen after = game.settle(before);
     ASSERT_EQ(after, before) << group.name << " changed the " << sceneName(scene) << ":\n"
                              << after.picture() << "before:\n"

@@ -1,14 +1,19 @@
 // A log that cannot be written: a read-only working directory, a full
-// device, a directory in the log's place. The game must play, draw and quit
-// with status 0 all the same.
+// device, a directory in the log's place; and names in the log's place that
+// lead elsewhere: symbolic links, a named pipe, a second name of another file.
+// The game must play, draw and quit with status 0 all the same, leave what it
+// found as it was and, when something else had the log's name, say so in one
+// line on stderr.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "Launched.h"
 #include "RandomPlay.h"
+#include "TerminalBack.h"
 
 namespace e2e {
 namespace reliability {
@@ -23,6 +28,7 @@ struct Place {
   std::string (*make)(const std::string &workdir, std::string *skip);
   // What must hold of the directory after the run.
   void (*check)(const std::string &workdir);
+  const char *said;  // the game's line on stderr, or "" for none
 };
 
 void PrintTo(const Place &place, std::ostream *out) { *out << place.name; }
@@ -84,10 +90,72 @@ void stillADirectory(const std::string &workdir) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+constexpr const char *kPrecious = "precious\n";
+
+// Another file of the directory, with something in it to lose.
+void makePrecious(const std::string &workdir) { std::ofstream(workdir + "/precious") << kPrecious; }
+
+std::string namedPipe(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  ::mkfifo((workdir + "/quillwork.log").c_str(), 0644);
+  return "";
+}
+
+std::string linkToAnotherFile(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  makePrecious(workdir);
+  ::symlink("precious", (workdir + "/quillwork.log").c_str());
+  return "";
+}
+
+std::string linkToNowhere(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  ::symlink("missing", (workdir + "/quillwork.log").c_str());
+  return "";
+}
+
+std::string secondName(const std::string &workdir, std::string *) {
+  ::mkdir(workdir.c_str(), 0755);
+  makePrecious(workdir);
+  ::link((workdir + "/precious").c_str(), (workdir + "/quillwork.log").c_str());
+  return "";
+}
+
+void stillAPipe(const std::string &workdir) {
+  struct stat st;
+  ASSERT_EQ(::lstat((workdir + "/quillwork.log").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+void preciousUntouched(const std::string &workdir) {
+  EXPECT_EQ(readText(workdir + "/precious"), kPrecious);
+}
+
+void linkUntouched(const std::string &workdir) {
+  char target[64] = {};
+  ::readlink((workdir + "/quillwork.log").c_str(), target, sizeof target - 1);
+  EXPECT_STREQ(target, "precious");
+  preciousUntouched(workdir);
+}
+
+void nothingCreated(const std::string &workdir) {
+  EXPECT_FALSE(exists(workdir + "/missing")) << "the log was written through the link";
+}
+
 const Place kPlaces[] = {
-    {"ReadOnlyDirectory", readOnly, nothingWritten},
-    {"LogOnAFullDevice", fullDevice, stillTheDevice},
-    {"DirectoryNamedLikeTheLog", directoryInTheWay, stillADirectory},
+    {"ReadOnlyDirectory", readOnly, nothingWritten, ""},
+    {"LogOnAFullDevice", fullDevice, stillTheDevice,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"DirectoryNamedLikeTheLog", directoryInTheWay, stillADirectory,
+     "wildjog: no log was written: quillwork.log is a directory\n"},
+    {"NamedPipeNamedLikeTheLog", namedPipe, stillAPipe,
+     "wildjog: no log was written: quillwork.log is a named pipe\n"},
+    {"LinkToAnotherFile", linkToAnotherFile, linkUntouched,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"LinkToNowhere", linkToNowhere, nothingCreated,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"SecondNameOfAnotherFile", secondName, preciousUntouched,
+     "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
 };
 
 class UnwritableLog : public Launched, public ::testing::WithParamInterface<Place> {};
@@ -118,8 +186,12 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
   PlayStats stats;
   const auto begin = Clock::now();
   ASSERT_TRUE(playRandomly(game, 11, 150, &stats)) << stats.summary();
-  ASSERT_TRUE(game.quitCleanly()) << stats.summary();
+  game.type("q");
+  ASSERT_TRUE(game.waitForExit()) << stats.summary();
   stats.ms = msSince(begin);
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_EQ(takeStderr(game), place.said);
   std::printf("[ log     ] %s: %s\n", place.name, stats.summary().c_str());
   place.check(workdir);
 }
