@@ -4,7 +4,7 @@
 // A player that mashes keys: a seeded random stream of everything a keyboard
 // and a mouse can send, weighted by the scene on screen so that games really
 // move on (conversations read, battles fought and lost, new games started).
-// One key at a time, each sent once the game has read the one before.
+// One key at a time, each sent a frame after the game has read the one before.
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -15,6 +15,8 @@
 namespace e2e {
 namespace reliability {
 
+constexpr int kFrameMs = 33;  // the game runs a frame each 33 ms
+
 struct PlayStats {
   long keys = 0;
   long ms = 0;  // from the first key to the game's exit
@@ -24,7 +26,7 @@ struct PlayStats {
   int bossBattles = 0;
   int gameOvers = 0;
 
-  long frames() const { return ms / 33; }  // the game runs a frame each 33 ms
+  long frames() const { return ms / kFrameMs; }
   std::string summary() const {
     return std::to_string(keys) + " keys, about " + std::to_string(frames()) + " frames in " +
            std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) +
@@ -190,7 +192,10 @@ inline ::testing::AssertionResult playRandomly(GameTerminal &game, unsigned seed
       }
       pauseMs(2);
     }
-    pauseMs(5);
+    // Read is not yet handled: the game keeps what it has read in a short
+    // queue and handles one key a frame, dropping the oldest when keys come
+    // faster. A frame's wait keeps every key of the stream in play.
+    pauseMs(kFrameMs);
     if (game.exited()) {
       return ::testing::AssertionFailure() << "the game ended at key " << i << " (" << lastKey
                                            << "), status " << game.exitStatus() << ", stderr:\n"
