@@ -188,10 +188,7 @@ TEST_F(GraphicsManagerTest, AStringsColourEndsWithIt) {
 // would, and no further.
 TEST_F(GraphicsManagerTest, RunsLongerThan128CellsLandWhereTheyShould) {
   constexpr int kWide = 300;
-  struct NormalSize {
-    ~NormalSize() { testterm::resize(testterm::kColumns, testterm::kRows); }
-  } putBack;
-  testterm::resize(kWide, testterm::kRows);
+  const testterm::ScopedSize wide(kWide, testterm::kRows);
   ASSERT_EQ(getmaxx(graphics->getCurrentBuffer()), kWide);
 
   std::string text;

@@ -157,6 +157,20 @@ class EndBattleProbe : public Object {
   const Player *party;
 };
 
+// Everything of the party's record but the current hit and magic points,
+// member by member, so a write that strays from those shows.
+inline std::string partyRecord(const Player *party) {
+  std::string record;
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    record += party->getName(i) + " " + party->getSpell(i) + " max HP " +
+              std::to_string(party->getMaxHP(i)) + " max MP " + std::to_string(party->getMaxMP(i)) +
+              " ATK " + std::to_string(party->getATK(i)) + " DEF " +
+              std::to_string(party->getDEF(i)) + "\n";
+  }
+  return record + "level " + std::to_string(party->getLevel()) + " XP " +
+         std::to_string(party->getXP()) + "/" + std::to_string(party->getXPNeeded()) + "\n";
+}
+
 inline std::string trimmed(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
   return line;

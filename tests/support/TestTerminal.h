@@ -31,6 +31,15 @@ void pushClick(int x, int y);
 // windows included. A test that changes it puts back kColumns by kRows.
 void resize(int columns, int rows);
 
+// The terminal at another size for as long as this lives.
+class ScopedSize {
+ public:
+  ScopedSize(int columns, int rows) { resize(columns, rows); }
+  ~ScopedSize() { resize(kColumns, kRows); }
+  ScopedSize(const ScopedSize &) = delete;
+  ScopedSize &operator=(const ScopedSize &) = delete;
+};
+
 // Text of row y of the window being drawn into (the frame not yet shown),
 // kColumns characters (or the given number), blanks included.
 std::string row(int y);
