@@ -65,20 +65,15 @@ constexpr int kClickY = 5;
 
 // ---------------------------------------------------------------- the rules
 
-// The party at level 1; each level adds 10 HP and MP and 5 ATK and DEF.
+// A member at level 1, as a new party has it; each level adds 10 HP and MP
+// and 5 ATK and DEF.
 struct Member {
-  const char *name;
-  const char *spell;
-  int maxHP;
-  int maxMP;
-  int atk;
-  int def;
-};
-constexpr Member kParty[PARTY_SIZE] = {
-    {"Brant", "Strike", 100, 0, 20, 10},
-    {"Corin", "Rejuvenate", 150, 0, 10, 20},
-    {"Maelis", "Eruption", 75, 50, 5, 5},
-    {"Tamsin", "Heal", 75, 50, 5, 5},
+  std::string name;
+  std::string spell;
+  int maxHP = 0;
+  int maxMP = 0;
+  int atk = 0;
+  int def = 0;
 };
 constexpr int kMonsterHP = 175;
 constexpr int kBossHP = 1000;
@@ -87,6 +82,7 @@ constexpr int kEndMarkers[] = {7, 10, 13, 15, 17, 21, 23, 25, 29, 34, 36, 38, 41
 constexpr int kMostObjects = 3;  // the party and a battle, or the party and two conversations
 
 struct Driver {
+  Member startingParty[PARTY_SIZE];
   WINDOW *firstBuffer = nullptr;
   long long frames = 0;
   long long framesThisGame = 0;
@@ -226,7 +222,7 @@ void checkParty(Checks &c, const Player *party) {
   c.expect(party->getEncounters() >= 0, "the encounter count is not negative");
   const int gained = level - 1;
   for (int i = 0; i < PARTY_SIZE; ++i) {
-    const Member &m = kParty[i];
+    const Member &m = driver().startingParty[i];
     const std::string who = party->getName(i);
     c.expect(who == m.name && party->getSpell(i) == m.spell, "names and spells never change");
     c.expect(
@@ -381,6 +377,12 @@ void start() {
   testterm::start();
   logToNowhere();
   GameManager::getInstance();
+  const Player *fresh = new Player;
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    driver().startingParty[i] = {fresh->getName(i),  fresh->getSpell(i), fresh->getMaxHP(i),
+                                 fresh->getMaxMP(i), fresh->getATK(i),   fresh->getDEF(i)};
+  }
+  testterm::clearWorld();
   if (chdir(here) != 0) {
     std::perror(here);
     std::exit(2);

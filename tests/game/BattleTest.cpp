@@ -726,27 +726,11 @@ TEST_F(BattleTest, TheScreenFollowsTheFight) {
                       }));
 }
 
-// Member by member, the last one included, the command box is the member's
-// whose turn it is.
 TEST_F(BattleTest, TheCommandBoxIsTheMemberInTurns) {
-  struct Case {
-    const char *name;
-    const char *spell;
-  };
-  const Case cases[] = {
-      {"Brant", "Strike"}, {"Corin", "Rejuvenate"}, {"Maelis", "Eruption"}, {"Tamsin", "Heal"}};
   for (int i = 0; i < PARTY_SIZE; ++i) {
-    party->setDEF(i, 100);  // the monsters' hits do nothing
+    party->setDEF(i, 100);  // the monsters hits do nothing
   }
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    testterm::drawWorld();
-    EXPECT_EQ(testterm::row(15), kDashes);
-    EXPECT_EQ(testterm::row(16).substr(0, 9), (c.name + std::string(8, ' ')).substr(0, 8) + "|");
-    EXPECT_EQ(trimmed(testterm::row(19)), std::string("    ") + c.spell);
-    EXPECT_EQ(testterm::row(23), kDashes);
-    press(kZ);
-  }
+  expectEveryMembersCommandBox([this] { press(kZ); });
   EXPECT_EQ(battle->getTurn(), 0);
 }
 

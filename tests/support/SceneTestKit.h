@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,27 @@ inline std::string partyRecord(const Player *party) {
 inline std::string trimmed(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
+}
+
+// Member by member, the last one included, the command box drawn is that of
+// the member whose turn it is; `command` passes the turn on.
+inline void expectEveryMembersCommandBox(const std::function<void()> &command) {
+  struct Member {
+    const char *name;
+    const char *spell;
+  };
+  const Member members[] = {
+      {"Brant", "Strike"}, {"Corin", "Rejuvenate"}, {"Maelis", "Eruption"}, {"Tamsin", "Heal"}};
+  const std::string dashes(testterm::kColumns, '-');
+  for (const Member &m : members) {
+    SCOPED_TRACE(m.name);
+    testterm::drawWorld();
+    EXPECT_EQ(testterm::row(15), dashes);
+    EXPECT_EQ(testterm::row(16).substr(0, 9), (m.name + std::string(8, ' ')).substr(0, 8) + "|");
+    EXPECT_EQ(trimmed(testterm::row(19)), std::string("    ") + m.spell);
+    EXPECT_EQ(testterm::row(23), dashes);
+    command();
+  }
 }
 
 // Rows of the back buffer, joined by newlines, trailing blanks dropped, so a
