@@ -31,5 +31,15 @@ if [ "$workers" -gt 1 ]; then
 fi
 # Leaks count as faults here, whatever the caller's sanitizer options say.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
+# Every process of the run adds its frames to this file.
+export WILDJOG_FUZZ_FRAMES="$out/frames"
+rm -f "$WILDJOG_FUZZ_FRAMES"
+started=$(date +%s)
 # New inputs go to the first directory, which later runs start from too.
-"$build/tests/fuzz/wildjog_fuzz" "${options[@]}" "$out/corpus" "$out/seeds"
+status=0
+"$build/tests/fuzz/wildjog_fuzz" "${options[@]}" "$out/corpus" "$out/seeds" || status=$?
+took=$(($(date +%s) - started))
+awk -v took="$took" '{ frames += $1 } END {
+  printf "fuzz: %d frames in %d s, %.0f frames a second\n", frames, took, frames / (took > 0 ? took : 1)
+}' "$WILDJOG_FUZZ_FRAMES"
+exit "$status"

@@ -336,12 +336,29 @@ void checkFrame(int key, WINDOW *shownWindow) {
            "'q' ends the game from every screen, and nothing else does");
 }
 
+double secondsRunning() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - driver().began).count();
+}
+
 void reportFrames() {
-  const Driver &d = driver();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - d.began).count();
-  std::fprintf(stderr, "game driver: %lld frames in %.0f s, %.0f frames a second\n", d.frames,
-               seconds, seconds > 0 ? static_cast<double>(d.frames) / seconds : 0.0);
+  const double seconds = secondsRunning();
+  std::fprintf(stderr, "game driver: %lld frames in %.0f s, %.0f frames a second\n",
+               driver().frames, seconds,
+               seconds > 0 ? static_cast<double>(driver().frames) / seconds : 0.0);
+}
+
+// At exit, also "frames seconds" as a line of the file WILDJOG_FUZZ_FRAMES
+// names, if any: the fuzzer's worker processes add theirs up there.
+void reportFramesAtExit() {
+  reportFrames();
+  const char *path = std::getenv("WILDJOG_FUZZ_FRAMES");
+  if (path == nullptr) {
+    return;
+  }
+  if (FILE *file = std::fopen(path, "a")) {
+    std::fprintf(file, "%lld %.3f\n", driver().frames, secondsRunning());
+    std::fclose(file);
+  }
 }
 
 // Where the log goes: nowhere, since a long run marks millions of objects for deletion.
@@ -389,7 +406,7 @@ void start() {
   }
   driver().firstBuffer = GraphicsManager::getInstance()->getCurrentBuffer();
   driver().began = std::chrono::steady_clock::now();
-  std::atexit(reportFrames);
+  std::atexit(reportFramesAtExit);
   std::atexit(leaveWorkDir);
 }
 
