@@ -53,9 +53,10 @@ namespace {
 
 constexpr int kGameKeys[] = {KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT, 'z', 'x'};
 constexpr int kFirstOtherByte = 240;
-// No scene takes these: the game's letters in capitals, other characters, a
-// code of 0, keypad codes, a resize, a mouse code whose event is missing,
-// then a click. No Escape: curses would wait for the rest of a sequence.
+// Keys no scene takes (the game's letters in capitals, other characters, a
+// code of 0, keypad codes, a resize, a mouse code whose event is missing), a
+// click, and last 'q', which ends the game. No Escape: curses would wait for
+// the rest of a sequence.
 constexpr int kOtherKeys[] = {'Z', 'X', 'Q',        'a',      '0',      ' ',       '\r',   '\t',
                               127, 0,   KEY_RESIZE, KEY_HOME, KEY_F(1), KEY_MOUSE, kClick, 'q'};
 static_assert(kFirstOtherByte + sizeof kOtherKeys / sizeof kOtherKeys[0] == 256,
