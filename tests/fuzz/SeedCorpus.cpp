@@ -168,8 +168,9 @@ void winBattles(Recorder &r, int count) {
   }
 }
 
-// To the goal, fighting on the way by the tactics given, then the boss.
-void fightTheBoss(Recorder &r, Tactics onTheWay) {
+// To the goal, fighting on the way by the tactics given, and through the
+// rival's speech to the boss.
+void walkToTheBoss(Recorder &r, Tactics onTheWay) {
   while (one<BossBattle>() == nullptr) {
     const Player *party = one<Player>();
     if (party == nullptr) {
@@ -189,8 +190,36 @@ void fightTheBoss(Recorder &r, Tactics onTheWay) {
       settle(r, onTheWay);
     }
   }
+}
+
+void fightTheBoss(Recorder &r) {
   while (one<BossBattle>() != nullptr) {
     command(r, Tactics::Win);
+  }
+}
+
+// Keys that leave a battle going, to start: the target both ways, the Run
+// row (refused by the boss), the spell row (refused without the MP).
+void pokeTheBattle(Recorder &r) {
+  r.press(kLeft);
+  r.press(kRight);
+  r.press(kLeft);
+  r.press(kUp);
+  if (one<BossBattle>() != nullptr) {
+    r.press(kZ);
+  }
+  r.press(kDown);
+  r.press(kDown);
+  r.press(kZ);
+}
+
+// Arrows, and 'z' where it does nothing.
+void pokeArrows(Recorder &r, bool z) {
+  for (const std::uint8_t key : {kUp, kDown, kLeft, kRight}) {
+    r.press(key);
+  }
+  if (z) {
+    r.press(kZ);
   }
 }
 
@@ -222,21 +251,26 @@ const Seed kSeeds[] = {
      [](Recorder &r) {
        startParty(r);
        winBattles(r, 7);
-       fightTheBoss(r, Tactics::Run);
+       walkToTheBoss(r, Tactics::Run);
+       pokeTheBattle(r);
+       fightTheBoss(r);
        readToTheEnd(r);
+       r.press(kQuit);
      }},
     {"level-6-then-ending", 2,
      [](Recorder &r) {
        startParty(r);
        winBattles(r, 31);
-       fightTheBoss(r, Tactics::Run);
+       walkToTheBoss(r, Tactics::Run);
+       fightTheBoss(r);
        readToTheEnd(r);
      }},
     {"boss-brings-level-6", 3,
      [](Recorder &r) {
        startParty(r);
        winBattles(r, 30);
-       fightTheBoss(r, Tactics::Run);
+       walkToTheBoss(r, Tactics::Run);
+       fightTheBoss(r);
        if (r.maxConversations < 2) {
          fail(r.name, "the remark and the closing lines did not run together");
        }
@@ -245,10 +279,13 @@ const Seed kSeeds[] = {
     {"wiped-by-the-boss", 4,
      [](Recorder &r) {
        startParty(r);
-       fightTheBoss(r, Tactics::Run);
+       walkToTheBoss(r, Tactics::Run);
+       pokeTheBattle(r);
+       fightTheBoss(r);
        if (one<Lose>() == nullptr) {
          fail(r.name, "the boss did not win");
        }
+       pokeArrows(r, true);
        r.press(kX);  // the title page
        r.press(kX);  // the instructions
        r.press(kX);  // and back
@@ -259,9 +296,15 @@ const Seed kSeeds[] = {
     {"wiped-in-a-battle", 5,
      [](Recorder &r) {
        startParty(r);
+       while (one<Battle>() == nullptr) {
+         r.press(inWorld<Dialogue>().empty() ? kRight : kX);
+       }
+       pokeTheBattle(r);
        while (one<Lose>() == nullptr) {
-         r.press(kRight);
          settle(r, Tactics::AttackOnly);
+         if (one<Lose>() == nullptr) {
+           r.press(kRight);
+         }
        }
        everyOtherKey(r);
        r.press(kQuit);
@@ -269,21 +312,30 @@ const Seed kSeeds[] = {
     {"every-other-key", 6,
      [](Recorder &r) {
        everyOtherKey(r);
+       pokeArrows(r, false);
        r.press(kX);
        everyOtherKey(r);
+       pokeArrows(r, false);
        r.press(kX);
        r.press(kZ);
        everyOtherKey(r);
+       pokeArrows(r, true);
        settle(r, Tactics::Win);
        everyOtherKey(r);
+       for (const std::uint8_t step : {kDown, kUp}) {
+         r.press(step);
+         settle(r, Tactics::Win);
+       }
        while (one<Battle>() == nullptr && inWorld<Dialogue>().empty()) {
          r.press(kRight);
        }
-       while (inWorld<Dialogue>().empty() == false) {
+       while (!inWorld<Dialogue>().empty()) {
+         everyOtherKey(r);
          r.press(kX);
        }
        everyOtherKey(r);
        settle(r, Tactics::Win);
+       everyOtherKey(r);
        r.press(kQuit);
      }},
 };
