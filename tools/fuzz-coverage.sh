@@ -6,8 +6,8 @@
 #
 #   tools/fuzz-coverage.sh [CORPUS_DIR...]
 #
-# Without arguments: the seed corpus, and build-fuzz/fuzz/corpus if a run of
-# tools/fuzz.sh has left one.
+# The seed corpus, and the directories given; without any, the one a run of
+# tools/fuzz.sh leaves, build-fuzz/fuzz/corpus, if it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,10 +28,9 @@ LLVM_PROFILE_FILE="$out/seeds.profraw" "$build/tests/fuzz/wildjog_fuzz_seeds" "$
   >/dev/null
 rm "$out/seeds.profraw"  # the generator's own games are not the corpus
 
-corpora=("$@")
-if [ "${#corpora[@]}" -eq 0 ]; then
-  corpora=("$out/seeds")
-  [ -d build-fuzz/fuzz/corpus ] && corpora+=(build-fuzz/fuzz/corpus)
+corpora=("$out/seeds" "$@")
+if [ "$#" -eq 0 ] && [ -d build-fuzz/fuzz/corpus ]; then
+  corpora+=(build-fuzz/fuzz/corpus)
 fi
 echo "corpus: ${corpora[*]}"
 LLVM_PROFILE_FILE="$out/corpus-%p.profraw" "$build/tests/fuzz/wildjog_fuzz" -runs=0 \
