@@ -148,19 +148,10 @@ void GameManager::run(int newFrameTime) {
   Clock clock;
   frameTime = newFrameTime;
   LogManager *log = LogManager::getInstance();
-  WorldManager *world = WorldManager::getInstance();
-  GraphicsManager *graphics = GraphicsManager::getInstance();
-  InputManager *input = InputManager::getInstance();
 
   while (!gameOver) {
     clock.delta();
-    ++stepCount;
-    input->getInput();
-    EventStep step;
-    onEvent(&step);
-    world->update();
-    world->draw();
-    graphics->swapBuffers();
+    runFrame();
     const long sleep = sleepTime(frameTime, clock.split());
     if (sleep > 0) {
       const timespec pause = {0, sleep};
@@ -171,6 +162,17 @@ void GameManager::run(int newFrameTime) {
     }
   }
   log->writeLog("end of gameloop");
+}
+
+void GameManager::runFrame() {
+  ++stepCount;
+  InputManager::getInstance()->getInput();
+  EventStep step;
+  onEvent(&step);
+  WorldManager *world = WorldManager::getInstance();
+  world->update();
+  world->draw();
+  GraphicsManager::getInstance()->swapBuffers();
 }
 
 void GameManager::setGameOver(bool over) { gameOver = over; }

@@ -14,6 +14,9 @@ class GameManager : public Manager {
 
   // Runs frames until the game is over; frameTime in ms, below 1000.
   void run(int frameTime);
+  // One frame without the sleep after it: counted, input, step, world update,
+  // drawing, the swap.
+  void runFrame();
 
   void setGameOver(bool over);
   bool getGameOver() const;

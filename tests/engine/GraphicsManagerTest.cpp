@@ -5,6 +5,7 @@
 #include <ncurses.h>
 #include <term.h>  // cur_term; its capability macros name nothing used here
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -119,6 +120,107 @@ TEST_F(GraphicsManagerTest, StringsAreClippedAtTheEdgesWithoutWrapping) {
         EXPECT_TRUE(testterm::boldAt(x, row.y)) << "column " << x;
       }
     }
+  }
+}
+
+// Text that is not all printable ASCII goes a character at a time, each
+// placed as drawCh places it: a tab blanks up to the next tab stop and a
+// control character shows as ^ and a letter, both then partly covered by the
+// character after them.
+TEST_F(GraphicsManagerTest, TextThatIsNotPlainGoesACharacterAtATime) {
+  struct Case {
+    const char *name;
+    std::string text;
+    int x;
+    std::string row;  // row 5 afterwards
+  };
+  const Case cases[] = {
+      {"a tab", "A\tB", 2, "..A B   " + kDots.substr(8)},
+      {"a byte above 127", "x\xe9y", 10, kDots.substr(0, 10) + "x\xe9y" + kDots.substr(13)},
+      {"a control character", "x\x01y", 10, kDots.substr(0, 10) + "x^y" + kDots.substr(13)},
+      {"off the left", std::string("\xe9\xe9") + "AB", -2, "AB" + kDots.substr(2)},
+      {"off the right", "AB\t\xe9", 78, kDots.substr(0, 78) + "AB"},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    dot(4, 6);
+    EXPECT_EQ(graphics->drawString(Position(row.x, 5), row.text, LEFT_JUSTIFIED, 3), 0);
+    EXPECT_EQ(testterm::row(4), kDots);
+    EXPECT_EQ(testterm::row(5), row.row);
+    EXPECT_EQ(testterm::row(6), kDots);
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (row.row[static_cast<std::size_t>(x)] != '.') {
+        EXPECT_EQ(testterm::colourAt(x, 5), 3) << "column " << x;
+        EXPECT_TRUE(testterm::boldAt(x, 5)) << "column " << x;
+      }
+    }
+  }
+}
+
+// Whichever way a string is drawn, its colour ends with it: what comes next
+// in another colour has that colour alone.
+TEST_F(GraphicsManagerTest, AStringsColourEndsWithIt) {
+  struct Case {
+    const char *name;
+    std::string text;
+    int y;
+  };
+  const Case cases[] = {
+      {"plain text", "plain", 3},
+      {"text that is not plain", "not\tplain", 3},
+      {"a string outside the window", "plain", -1},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    werase(graphics->getCurrentBuffer());
+    graphics->drawString(Position(0, row.y), row.text, LEFT_JUSTIFIED, 5);
+    graphics->drawString(Position(0, 8), "default", LEFT_JUSTIFIED, 0);
+    graphics->drawString(Position(0, 9), "green", LEFT_JUSTIFIED, 2);
+    graphics->drawCh(Position(0, 10), 'c', 0);
+    for (int x = 0; x < 5; ++x) {
+      EXPECT_EQ(testterm::colourAt(x, 8), 0) << "column " << x;
+      EXPECT_EQ(testterm::colourAt(x, 9), 2) << "column " << x;
+    }
+    EXPECT_EQ(testterm::colourAt(0, 10), 0);
+  }
+}
+
+// Plain text is handed to curses 128 cells at a time. On a terminal wider
+// than that, a longer run lands in the same cells as a character at a time
+// would, and no further.
+TEST_F(GraphicsManagerTest, RunsLongerThan128CellsLandWhereTheyShould) {
+  constexpr int kWide = 300;
+  const testterm::ScopedSize wide(kWide, testterm::kRows);
+  ASSERT_EQ(getmaxx(graphics->getCurrentBuffer()), kWide);
+
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text += static_cast<char>('A' + i % 26);
+  }
+  struct Case {
+    const char *name;
+    int x;
+    int length;
+  };
+  const Case cases[] = {
+      {"129 cells", 0, 129},
+      {"256 cells", 10, 256},
+      {"two runs and a part", 7, 270},
+      {"into the last column", 20, 280},
+      {"from left of the window past its right", -50, 400},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    werase(graphics->getCurrentBuffer());
+    graphics->drawString(Position(row.x, 11), text.substr(0, row.length), LEFT_JUSTIFIED, 4);
+    std::string expected(kWide, ' ');
+    for (int x = std::max(row.x, 0); x < std::min(row.x + row.length, kWide); ++x) {
+      expected[static_cast<std::size_t>(x)] = text[static_cast<std::size_t>(x - row.x)];
+      ASSERT_EQ(testterm::colourAt(x, 11), 4) << "column " << x;
+    }
+    EXPECT_EQ(testterm::row(11, kWide), expected);
+    EXPECT_EQ(testterm::row(10, kWide), std::string(kWide, ' '));
+    EXPECT_EQ(testterm::row(12, kWide), std::string(kWide, ' '));
   }
 }
 

@@ -278,4 +278,28 @@ TEST_F(InputManagerTest, MouseCodeWithoutAMouseEventIsAKey) {
   EXPECT_EQ(frames(2), (Journal{"in key 409"}));
 }
 
+// Keys and clicks put straight into curses' input (as the fuzzer feeds the
+// game) arrive as if typed, one a frame, without waiting for the terminal.
+TEST_F(InputManagerTest, KeysAndClicksPutIntoCursesArriveAsTyped) {
+  struct Case {
+    const char *name;
+    int key;  // -1: a click at (10, 5)
+    Journal events;
+  };
+  const Case cases[] = {
+      {"a letter", 'z', {"in key 122"}},        {"an arrow key", KEY_UP, {"in key 259"}},
+      {"a click", -1, {"in click 10,5"}},       {"a code of 0", 0, {}},
+      {"a resize", KEY_RESIZE, {"in key 410"}},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    if (row.key < 0) {
+      testterm::pushClick(10, 5);
+    } else {
+      testterm::pushKey(row.key);
+    }
+    EXPECT_EQ(frames(2), row.events);
+  }
+}
+
 }  // namespace

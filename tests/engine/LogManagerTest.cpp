@@ -231,6 +231,25 @@ TEST(LogManagerDeathTest, StillWritesAfterShutDown) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Started again, the log manager answers 1, as every manager does, and begins
+// the log afresh.
+TEST(LogManagerDeathTest, StartsAgainWithOneAndAFreshLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LogManager *log = LogManager::getInstance();
+        log->setFlush(true);  // nothing of the first log left in its stream's buffer
+        log->writeLog("from before");
+        log->shutDown();
+        const bool answered = log->startUp() == 1;
+        static const std::regex only(
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)");
+        const bool fresh = std::regex_match(testterm::logText(), only);
+        std::exit(answered && log->isStarted() && fresh ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A log that cannot be opened: the lines are dropped and the engine runs on.
 TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -169,7 +169,8 @@ TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
   struct Case {
     const char *name;
     std::vector<int> dead;
-    std::vector<int> turns;  // whose turn it is after each 'z'
+    std::vector<int> turns;         // whose turn it is after each 'z'
+    std::vector<int> atOneHP = {};  // alive with 1 HP
   };
   const Case cases[] = {
       {"all alive", {}, {1, 2, 3, 0, 1}},
@@ -178,6 +179,8 @@ TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
       {"member 3 dead", {3}, {1, 2, 0, 1, 2}},
       {"only member 0", {1, 2, 3}, {0, 0, 0, 0}},
       {"only member 3", {0, 1, 2}, {3, 3, 3}},
+      {"member 3 at 1 HP", {}, {1, 2, 3, 0, 1}, {3}},
+      {"members 1 and 2 left, 2 at 1 HP", {0, 3}, {1, 2, 1, 2}, {2}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,11 +192,15 @@ TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
     battle->setMonsterHP(0, 100000);
     battle->setMonsterHP(1, 100000);
     killMembers(c.dead);
+    for (const int i : c.atOneHP) {
+      party->setHP(i, 1);
+    }
     EXPECT_EQ(battle->getTurn(), 0);
     for (const int expected : c.turns) {
       press(kZ);
       EXPECT_EQ(battle->getTurn(), expected);
     }
+    EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
   }
 }
 
@@ -422,9 +429,11 @@ TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
   for (const Case &c : cases) {
     party->setHP(c.member, c.hp);
   }
+  const std::string record = partyRecord(party);
   press(KEYCODE_DOWN);
   press(kZ);
   EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
+  EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
   for (const Case &c : cases) {
     SCOPED_TRACE("member " + std::to_string(c.member));
     EXPECT_EQ(party->getHP(c.member), c.after);
@@ -433,35 +442,53 @@ TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
 }
 
 TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
-  struct Case {
+  struct Member {
     int member;
     int maxMP;
     int mp;
     int hp;
     int after;
   };
+  struct Case {
+    const char *name;
+    std::vector<Member> members;
+  };
   const Case cases[] = {
-      {0, 0, 0, 100, 0},     // no room at all
-      {1, 30, 30, 150, 20},  // Corin, the caster
-      {2, 50, 45, 75, 50},   // capped
-      {3, 50, 20, 0, 30},    // dead, still given
+      {"at level 1",
+       {
+           {0, 0, 0, 100, 0},     // no room at all
+           {1, 30, 30, 150, 20},  // Corin, the caster
+           {2, 50, 45, 75, 50},   // capped
+           {3, 50, 20, 0, 30},    // dead, still given
+       }},
+      {"Brant has spent his after a level-up",
+       {
+           {0, 10, 0, 100, 10},  // the first member is given his too
+           {1, 10, 10, 150, 0},
+           {2, 60, 60, 75, 60},
+           {3, 60, 0, 75, 10},
+       }},
   };
   for (const Case &c : cases) {
-    party->setMaxMP(c.member, c.maxMP);
-    party->setMP(c.member, c.mp);
+    SCOPED_TRACE(c.name);
+    restartBattle();
+    for (const Member &m : c.members) {
+      party->setMaxMP(m.member, m.maxMP);
+      party->setMP(m.member, m.mp);
+    }
+    press(kZ);  // Brant attacks; Corin's turn
+    for (const Member &m : c.members) {
+      party->setHP(m.member, m.hp);
+    }
+    press(KEYCODE_DOWN);
+    press(kZ);
+    EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
+    for (const Member &m : c.members) {
+      SCOPED_TRACE("member " + std::to_string(m.member));
+      EXPECT_EQ(party->getMP(m.member), m.after);
+    }
+    EXPECT_EQ(battle->getTurn(), 2);
   }
-  press(kZ);  // Brant attacks; Corin's turn
-  for (const Case &c : cases) {
-    party->setHP(c.member, c.hp);
-  }
-  press(KEYCODE_DOWN);
-  press(kZ);
-  EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
-  for (const Case &c : cases) {
-    SCOPED_TRACE("member " + std::to_string(c.member));
-    EXPECT_EQ(party->getMP(c.member), c.after);
-  }
-  EXPECT_EQ(battle->getTurn(), 2);
 }
 
 // ---------------------------------------------------------------- target
@@ -697,6 +724,24 @@ TEST_F(BattleTest, TheScreenFollowsTheFight) {
                           "",
                           kDashes,
                       }));
+}
+
+TEST_F(BattleTest, TheCommandBoxIsTheMemberInTurns) {
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    party->setDEF(i, 100);  // the monsters hits do nothing
+  }
+  expectEveryMembersCommandBox([this] { press(kZ); });
+  EXPECT_EQ(battle->getTurn(), 0);
+}
+
+// The dashed rows are 100 cells long: a terminal wider than that shows their end.
+TEST_F(BattleTest, TheDashedRowsAre100CellsLong) {
+  const testterm::ScopedSize wide(120, testterm::kRows);
+  testterm::drawWorld();
+  for (const int y : {0, 2, 15, 23}) {
+    SCOPED_TRACE("row " + std::to_string(y));
+    EXPECT_EQ(testterm::row(y, 120), std::string(100, '-') + std::string(20, ' '));
+  }
 }
 
 TEST_F(BattleTest, TheScreenIsWhiteAndTheNameCoversTheBar) {

@@ -216,8 +216,10 @@ TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   party->setMaxMP(0, 10);
   party->setMP(0, 10);
   party->setHP(3, 0);
+  const std::string record = partyRecord(party);
   press(kZ);
   EXPECT_EQ(boss->getMessage(), "Tamsin healed the party!");
+  EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
   EXPECT_EQ(party->getHP(3), 10);
   EXPECT_EQ(party->getMP(0), 0);
   EXPECT_EQ(boss->getTurn(), 1);
@@ -259,6 +261,8 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
     const char *message;
     int victim;
     int victimHP;
+    int bossHP = 1000;
+    int brantDEF = 10;
   };
   const Case cases[] = {
       {"after Tamsin", {}, 3, {{5, 0}, {4, 1}, {5, 3}}, "Corin was hit for 33 damage", 1, 150 - 33},
@@ -283,13 +287,32 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
        "Maelis was hit for 45 damage",
        2,
        75 - 45},
+      {"left at 1 HP, the boss still acts",  // Brant: 20 + 4 - 20
+       {1, 2, 3},
+       0,
+       {{5, 4}, {4, 0}, {5, 2}},
+       "Brant was hit for 42 damage",
+       0,
+       100 - 42,
+       5},
+      {"a hit below the defence is 0",
+       {1, 2, 3},
+       0,
+       {{5, 0}, {4, 0}, {5, 3}},
+       "Brant was hit for 0 damage",
+       0,
+       100,
+       1000,
+       60},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     for (int i = 0; i < PARTY_SIZE; ++i) {
       party->setHP(i, party->getMaxHP(i));
     }
+    party->setDEF(0, c.brantDEF);
     restartBattle();
+    boss->setBossHP(c.bossHP);
     killMembers(c.dead);
     for (int i = 0; i < c.presses; ++i) {
       press(kZ);
@@ -299,19 +322,42 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
     EXPECT_EQ(boss->getMessage(), c.message);
     EXPECT_EQ(party->getHP(c.victim), c.victimHP);
     EXPECT_EQ(boss->getTurn(), 0);
+    EXPECT_GT(boss->getBossHP(), 0);
+    EXPECT_TRUE(conversations().empty()) << "no victory";
+    WorldManager::getInstance()->update();
+    ASSERT_TRUE(inWorld(boss->getId())) << "the fight goes on";
   }
 }
 
 TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
-  killMembers({0, 2});
-  for (int i = 1; i < PARTY_SIZE; ++i) {
-    party->setDEF(i, 100);  // the boss's hits do nothing
-  }
-  const int expected[] = {1, 3, 1, 3, 1};
-  EXPECT_EQ(boss->getTurn(), 0);
-  for (const int turn : expected) {
-    press(kZ);
-    EXPECT_EQ(boss->getTurn(), turn);
+  struct Case {
+    const char *name;
+    std::vector<int> dead;
+    std::vector<int> atOneHP;  // alive with 1 HP
+    std::vector<int> turns;    // whose turn it is after each 'z'
+  };
+  const Case cases[] = {
+      {"members 0 and 2 dead", {0, 2}, {}, {1, 3, 1, 3, 1}},
+      {"and member 3 at 1 HP", {0, 2}, {3}, {1, 3, 1, 3, 1}},
+      {"and member 1 at 1 HP", {0, 2}, {1}, {1, 3, 1, 3, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < PARTY_SIZE; ++i) {
+      party->setHP(i, party->getMaxHP(i));
+      party->setDEF(i, 100);  // the boss's hits do nothing
+    }
+    restartBattle();
+    killMembers(c.dead);
+    for (const int i : c.atOneHP) {
+      party->setHP(i, 1);
+    }
+    EXPECT_EQ(boss->getTurn(), 0);
+    for (const int turn : c.turns) {
+      press(kZ);
+      EXPECT_EQ(boss->getTurn(), turn);
+    }
+    EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
   }
 }
 
@@ -464,6 +510,14 @@ TEST_F(BossBattleTest, ThePictureFollowsTheBossHP) {
     EXPECT_EQ(screenRows(9, 14), picture(*c.rows));
     EXPECT_EQ(trimmed(testterm::row(18)).substr(0, 10), " -> Attack");
   }
+}
+
+TEST_F(BossBattleTest, TheCommandBoxIsTheMemberInTurns) {
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    party->setDEF(i, 100);  // the boss's hits do nothing
+  }
+  expectEveryMembersCommandBox([this] { press(kZ); });
+  EXPECT_EQ(boss->getTurn(), 0);
 }
 
 TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {

@@ -229,6 +229,16 @@ TEST_F(DialogueTest, DrawsTheRuleTheLineAndTheKeyCapAlone) {
   }
 }
 
+// On a terminal wider than the rule, the rule ends after 100 cells.
+TEST_F(DialogueTest, TheRuleIs100CellsLong) {
+  const testterm::ScopedSize wide(120, testterm::kRows);
+  Player *party = partyOnField();
+  new Dialogue(party, 14, 1);
+  testterm::drawWorld();
+  EXPECT_EQ(testterm::row(15, 120), std::string(100, '-') + std::string(20, ' '));
+  EXPECT_EQ(testterm::charAt(75, 21), 'x');
+}
+
 TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
   Player *party = partyOnField();
   Dialogue *dialogue = new Dialogue(party, 0, 0);
@@ -296,6 +306,61 @@ TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
 
   pressX(7);
   EXPECT_EQ(party->getDialogueCount(), 0);
+}
+
+// Whichever of three conversations leaves the party's list, by its end or
+// deleted before it, the other two stay listed: each leaves it in turn when it
+// ends, and the party's deletion takes exactly those two with it.
+TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
+  struct Case {
+    const char *name;
+    int leaving;
+    bool byItsEnd;
+    bool thenTheParty;  // the party deleted next, else the other two ended
+  };
+  const Case cases[] = {
+      {"the first ended, then the others", 0, true, false},
+      {"the second ended, then the others", 1, true, false},
+      {"the last ended, then the others", 2, true, false},
+      {"the first deleted, then the party", 0, false, true},
+      {"the second deleted, then the party", 1, false, true},
+      {"the last deleted, then the party", 2, false, true},
+  };
+  WorldManager *world = WorldManager::getInstance();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    testterm::clearWorld();
+    Player *party = partyOnField();
+    Dialogue *const talks[] = {new Dialogue(party, 22, 0), new Dialogue(party, 16, 0),
+                               new Dialogue(party, 14, 0)};  // a line each
+    ASSERT_EQ(party->getDialogueCount(), 3);
+    if (c.byItsEnd) {
+      talks[c.leaving]->advance();
+    } else {
+      world->mark_for_delete(talks[c.leaving]);
+    }
+    world->update();
+    ASSERT_EQ(party->getDialogueCount(), 2);
+    ASSERT_EQ(worldCount(), 3);
+    EXPECT_EQ(party->getMode(), 2);
+
+    if (c.thenTheParty) {
+      world->mark_for_delete(party);
+      world->update();
+      EXPECT_EQ(worldCount(), 0);
+      continue;
+    }
+    int left = 2;
+    for (int i = 0; i < 3; ++i) {
+      if (i != c.leaving) {
+        talks[i]->advance();
+        world->update();
+        ASSERT_EQ(party->getDialogueCount(), --left) << "ending conversation " << i;
+      }
+    }
+    EXPECT_EQ(worldCount(), 1);
+    EXPECT_EQ(party->getMode(), 0);
+  }
 }
 
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
+#include "rng.h"
 
 namespace {
 
@@ -96,6 +98,25 @@ class RollCounter {
   static constexpr int kLimit = 50;
   unsigned seed;
 };
+
+// Every RNG seeds the generator anew with the clock's seconds, whatever was
+// drawn before: the walker's rolls change from launch to launch.
+TEST(RNGTest, EachOneSeedsTheGeneratorFromTheClock) {
+  for (const unsigned earlier : {1u, 777u}) {
+    SCOPED_TRACE("drawn from seed " + std::to_string(earlier) + " before");
+    std::srand(earlier);
+    std::rand();
+    const std::time_t before = std::time(nullptr);
+    RNG rng;
+    const std::vector<int> rolls = {rng.roll(), rng.roll(), rng.roll()};
+    const std::time_t after = std::time(nullptr);
+    auto fromSeed = [](std::time_t seconds) {
+      std::srand(static_cast<unsigned>(seconds));
+      return std::vector<int>{std::rand(), std::rand(), std::rand()};
+    };
+    EXPECT_TRUE(rolls == fromSeed(before) || rolls == fromSeed(after));
+  }
+}
 
 class PlayerTest : public testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,9 +158,44 @@ class EndBattleProbe : public Object {
   const Player *party;
 };
 
+// Everything of the party's record but the current hit and magic points,
+// member by member, so a write that strays from those shows.
+inline std::string partyRecord(const Player *party) {
+  std::string record;
+  for (int i = 0; i < PARTY_SIZE; ++i) {
+    record += party->getName(i) + " " + party->getSpell(i) + " max HP " +
+              std::to_string(party->getMaxHP(i)) + " max MP " + std::to_string(party->getMaxMP(i)) +
+              " ATK " + std::to_string(party->getATK(i)) + " DEF " +
+              std::to_string(party->getDEF(i)) + "\n";
+  }
+  return record + "level " + std::to_string(party->getLevel()) + " XP " +
+         std::to_string(party->getXP()) + "/" + std::to_string(party->getXPNeeded()) + "\n";
+}
+
 inline std::string trimmed(std::string line) {
   line.erase(line.find_last_not_of(' ') + 1);
   return line;
+}
+
+// Member by member, the last one included, the command box drawn is that of
+// the member whose turn it is; `command` passes the turn on.
+inline void expectEveryMembersCommandBox(const std::function<void()> &command) {
+  struct Member {
+    const char *name;
+    const char *spell;
+  };
+  const Member members[] = {
+      {"Brant", "Strike"}, {"Corin", "Rejuvenate"}, {"Maelis", "Eruption"}, {"Tamsin", "Heal"}};
+  const std::string dashes(testterm::kColumns, '-');
+  for (const Member &m : members) {
+    SCOPED_TRACE(m.name);
+    testterm::drawWorld();
+    EXPECT_EQ(testterm::row(15), dashes);
+    EXPECT_EQ(testterm::row(16).substr(0, 9), (m.name + std::string(8, ' ')).substr(0, 8) + "|");
+    EXPECT_EQ(trimmed(testterm::row(19)), std::string("    ") + m.spell);
+    EXPECT_EQ(testterm::row(23), dashes);
+    command();
+  }
 }
 
 // Rows of the back buffer, joined by newlines, trailing blanks dropped, so a

@@ -79,9 +79,29 @@ void type(const std::string &bytes) {
   usleep(20000);  // let the line discipline pass the bytes on
 }
 
-std::string row(int y) {
+void pushKey(int key) { ungetch(key); }
+
+void pushClick(int x, int y) {
+  MEVENT click = {};
+  click.x = x;
+  click.y = y;
+  click.bstate = BUTTON1_RELEASED;
+  ungetmouse(&click);
+}
+
+void resize(int columns, int rows) {
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(terminal().master, TIOCSWINSZ, &size);
+  resizeterm(rows, columns);
+}
+
+std::string row(int y) { return row(y, kColumns); }
+
+std::string row(int y, int columns) {
   std::string text;
-  for (int x = 0; x < kColumns; ++x) {
+  for (int x = 0; x < columns; ++x) {
     text += charAt(x, y);
   }
   return text;

@@ -22,9 +22,28 @@ std::string workDir();
 // Types bytes on the terminal's keyboard: curses reads them from its input.
 void type(const std::string &bytes);
 
+// Puts a key code, or a click of the first button at a cell, in front of
+// curses' input, for its next read: no wait for the terminal to pass bytes on.
+void pushKey(int key);
+void pushClick(int x, int y);
+
+// Gives the terminal another size and has curses follow it, its full-screen
+// windows included. A test that changes it puts back kColumns by kRows.
+void resize(int columns, int rows);
+
+// The terminal at another size for as long as this lives.
+class ScopedSize {
+ public:
+  ScopedSize(int columns, int rows) { resize(columns, rows); }
+  ~ScopedSize() { resize(kColumns, kRows); }
+  ScopedSize(const ScopedSize &) = delete;
+  ScopedSize &operator=(const ScopedSize &) = delete;
+};
+
 // Text of row y of the window being drawn into (the frame not yet shown),
-// kColumns characters, blanks included.
+// kColumns characters (or the given number), blanks included.
 std::string row(int y);
+std::string row(int y, int columns);
 // The character and attributes at one cell of that window.
 char charAt(int x, int y);
 int colourAt(int x, int y);  // the colour pair number
