@@ -29,12 +29,12 @@ void pushClick(int x, int y);
 
 // Gives the terminal another size and has curses follow it, its full-screen
 // windows included. A test that changes it puts back kColumns by kRows.
-void resize(int columns, int rows);
+void resize(int width, int height);
 
 // The terminal at another size for as long as this lives.
 class ScopedSize {
  public:
-  ScopedSize(int columns, int rows) { resize(columns, rows); }
+  ScopedSize(int width, int height) { resize(width, height); }
   ~ScopedSize() { resize(kColumns, kRows); }
   ScopedSize(const ScopedSize &) = delete;
   ScopedSize &operator=(const ScopedSize &) = delete;
@@ -43,7 +43,7 @@ class ScopedSize {
 // Text of row y of the window being drawn into (the frame not yet shown),
 // kColumns characters (or the given number), blanks included.
 std::string row(int y);
-std::string row(int y, int columns);
+std::string row(int y, int width);
 // The character and attributes at one cell of that window.
 char charAt(int x, int y);
 int colourAt(int x, int y);  // the colour pair number
