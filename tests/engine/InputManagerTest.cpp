@@ -22,7 +22,7 @@ using Journal = std::vector<std::string>;
 // Writes down the input events it gets: "name key 120", "name click 10,5".
 class InputLog : public Object {
  public:
-  InputLog(Journal *journal, const std::string &name) : journal(journal) { setType(name); }
+  InputLog(Journal *record, const std::string &name) : journal(record) { setType(name); }
   int eventHandler(Event *event) override {
     if (event->getType() == "__keyboard__") {
       journal->push_back(getType() + " key " +

@@ -81,7 +81,7 @@ unsigned seedForFirstRemainder(int remainder) {
 // Seeds the generator and tells, after the test's steps, how many rolls they used.
 class RollCounter {
  public:
-  explicit RollCounter(unsigned seed) : seed(seed) { std::srand(seed); }
+  explicit RollCounter(unsigned first) : seed(first) { std::srand(first); }
   // Takes the next value; call once, after the steps.
   int used() const {
     const int next = std::rand();

@@ -146,7 +146,7 @@ struct EndBattleLog {
 
 class EndBattleProbe : public Object {
  public:
-  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
+  EndBattleProbe(EndBattleLog *into, const Player *watched) : log(into), party(watched) {}
   int eventHandler(Event *event) override {
     if (event->getType() == END_BATTLE_EVENT) {
       ++log->count;

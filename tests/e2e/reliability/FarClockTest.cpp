@@ -104,8 +104,8 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, FarClock, ::testing::ValuesIn(kFarTimes),
-                         [](const ::testing::TestParamInfo<FarTime> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FarTime> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

@@ -130,8 +130,8 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions),
-                         [](const ::testing::TestParamInfo<Options> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Options> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 TEST_F(E2E, VersionIsTheProjectsAndHelpNamesTheKeysTheLogAndTheManualPage) {
@@ -209,8 +209,8 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, Refused, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Refusal> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace
