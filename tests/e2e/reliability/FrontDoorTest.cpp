@@ -17,7 +17,7 @@ const std::string kEarlierLog = "|Time:  01 : 02 : 03|  Message:  an earlier run
 
 // The sanitizers, should they find anything, abort so that the status shows it.
 const std::string kSanitizerEnv =
-    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
+    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 "
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
 
 std::vector<std::string> linesOf(const std::string &text) {
