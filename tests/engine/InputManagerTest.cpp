@@ -225,7 +225,7 @@ Journal keysOf(const std::string &text) {
 }
 
 TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
-  ASSERT_EQ(InputManager::kTypeAhead, 10);
+  ASSERT_EQ(InputManager::TYPE_AHEAD, 10);
   struct Case {
     const char *name;
     std::string typed;  // at once
