@@ -68,7 +68,7 @@ void InputManager::getInput() {
     return;
   }
   const Pending next = queue[first];
-  first = (first + 1) % kTypeAhead;
+  first = (first + 1) % TYPE_AHEAD;
   --waiting;
   if (next.click) {
     EventMouse click;
@@ -106,10 +106,10 @@ void InputManager::readTerminal() {
 }
 
 void InputManager::enqueue(const Pending &input) {
-  if (waiting == kTypeAhead) {
-    first = (first + 1) % kTypeAhead;  // the oldest makes room
+  if (waiting == TYPE_AHEAD) {
+    first = (first + 1) % TYPE_AHEAD;  // the oldest makes room
     --waiting;
   }
-  queue[(first + waiting) % kTypeAhead] = input;
+  queue[(first + waiting) % TYPE_AHEAD] = input;
   ++waiting;
 }

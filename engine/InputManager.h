@@ -20,7 +20,7 @@ class InputManager : public Manager {
   // frame the game ends in, a 'q' ends the game at most 11 frames (0.36 s)
   // after it is typed, and within half a second even behind a paste that
   // curses takes a tenth of a second to read.
-  static constexpr int kTypeAhead = 10;
+  static constexpr int TYPE_AHEAD = 10;
 
   int startUp() override;    // 1, or -1 when the graphics manager is not started
   void shutDown() override;  // discards everything typed and not yet handled
@@ -43,7 +43,7 @@ class InputManager : public Manager {
   void readTerminal();  // moves everything the terminal has into the queue
   void enqueue(const Pending &input);
 
-  Pending queue[kTypeAhead];  // a ring, oldest at `first`
+  Pending queue[TYPE_AHEAD];  // a ring, oldest at `first`
   int first;                  // index of the oldest waiting
   int waiting;                // how many wait
 };

@@ -1,4 +1,4 @@
 #include "ObjectListIterator.h"
 
 // first, next, isDone and currentObject are inline, in the header.
-ObjectListIterator::ObjectListIterator(const ObjectList *list) : index(0), list(list) {}
+ObjectListIterator::ObjectListIterator(const ObjectList *walked) : index(0), list(walked) {}

@@ -9,7 +9,7 @@ class Object;
 // appended during a walk are reached by it.
 class ObjectListIterator {
  public:
-  explicit ObjectListIterator(const ObjectList *list);
+  explicit ObjectListIterator(const ObjectList *walked);
 
   void first();
   void next();

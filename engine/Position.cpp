@@ -2,7 +2,7 @@
 
 Position::Position() : x(0), y(0) {}
 
-Position::Position(int x, int y) : x(x), y(y) {}
+Position::Position(int column, int row) : x(column), y(row) {}
 
 int Position::getX() const { return x; }
 

@@ -5,7 +5,7 @@
 class Position {
  public:
   Position();
-  Position(int x, int y);
+  Position(int column, int row);
 
   int getX() const;
   int getY() const;

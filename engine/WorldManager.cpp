@@ -16,8 +16,8 @@ WorldManager::WorldManager() {
 }
 
 WorldManager *WorldManager::getInstance() {
-  static WorldManager WorldMan;
-  return &WorldMan;
+  static WorldManager worldMan;
+  return &worldMan;
 }
 
 int WorldManager::startUp() { return Manager::startUp(); }

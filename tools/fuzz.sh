@@ -3,7 +3,8 @@
 # in build-fuzz, writes the seed corpus there, and runs it for SECONDS
 # (default 600) on the seeds and on what earlier runs kept, in WORKERS
 # processes (default 1). Fails when it finds a fault; the input that shows
-# it is left in build-fuzz/fuzz/artifacts/.
+# it is left in build-fuzz/fuzz/artifacts/. WILDJOG_WERROR=ON in the
+# environment builds it with warnings as errors, as CI does.
 #
 #   tools/fuzz.sh [SECONDS] [WORKERS]
 set -euo pipefail
@@ -16,7 +17,7 @@ jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
 
 cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWILDJOG_FUZZ=ON -DWILDJOG_TESTS=OFF >/dev/null
+  -DWILDJOG_FUZZ=ON -DWILDJOG_TESTS=OFF -DWILDJOG_WERROR="${WILDJOG_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs" --target wildjog_fuzz wildjog_fuzz_seeds
 
 out="$build/fuzz"

@@ -7,8 +7,8 @@ and the game-over screen.
 
 The game runs at 80x24 with TERM set; keys go in with send-keys, and every
 screen is read back with `capture-pane -p -e`, whose characters, colours and
-bold are drawn cell by cell in a monospace font. tools/screenshots.sh installs
-what this needs (Pillow, the DejaVu fonts) and builds the game first.
+bold are drawn cell by cell in a monospace font. tools/screenshots.sh checks
+for what this needs (Pillow, the DejaVu fonts, tmux) and builds the game first.
 """
 
 import os

@@ -339,9 +339,9 @@ TEST_P(GameOver, PartyWipeShowsTheGameOverScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LastKey, GameOver, ::testing::Values('x', 'q'),
-                         [](const ::testing::TestParamInfo<char> &info) {
-                           return info.param == 'x' ? std::string("BackToTheTitle")
-                                                    : std::string("Quit");
+                         [](const ::testing::TestParamInfo<char> &instance) {
+                           return instance.param == 'x' ? std::string("BackToTheTitle")
+                                                        : std::string("Quit");
                          });
 
 }  // namespace

@@ -155,7 +155,7 @@ Brant: Why can't we move?
   game.type("x");
   ASSERT_TRUE(game.waitForRows(15, conversationRows("Corin: Random encounter!")));
   game.type("x");
-  ASSERT_TRUE(game.waitFor([](const Screen &s) { return sceneOf(s) == Scene::Battle; },
+  ASSERT_TRUE(game.waitFor([](const Screen &shown) { return sceneOf(shown) == Scene::Battle; },
                            "the first battle"));
   ASSERT_TRUE(game.quitCleanly());
 }

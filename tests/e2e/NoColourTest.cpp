@@ -58,8 +58,8 @@ TEST_P(NoColour, DecidesWhetherTheFieldHasItsRedPennant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, NoColour, ::testing::ValuesIn(kSettings),
-                         [](const ::testing::TestParamInfo<Setting> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Setting> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

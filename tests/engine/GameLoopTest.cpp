@@ -53,8 +53,8 @@ std::vector<std::string> logLines() {
 // on the key `quitKey`.
 class FrameProbe : public Object {
  public:
-  FrameProbe(Journal *journal, int lastFrame, int quitKey = -1)
-      : journal(journal), lastFrame(lastFrame), quitKey(quitKey) {
+  FrameProbe(Journal *record, int endFrame, int endKey = -1)
+      : journal(record), lastFrame(endFrame), quitKey(endKey) {
     setPosition(Position(40, 12));
     firstBuffer = GraphicsManager::getInstance()->getCurrentBuffer();
   }
@@ -106,7 +106,7 @@ class FrameProbe : public Object {
 // Deleted in the update of the frame it was made in; says so.
 class Doomed : public Object {
  public:
-  explicit Doomed(Journal *journal) : journal(journal) {
+  explicit Doomed(Journal *record) : journal(record) {
     WorldManager::getInstance()->mark_for_delete(this);
   }
   ~Doomed() override { journal->push_back("doomed deleted"); }

@@ -22,7 +22,7 @@ using Journal = std::vector<std::string>;
 // Writes down the input events it gets: "name key 120", "name click 10,5".
 class InputLog : public Object {
  public:
-  InputLog(Journal *journal, const std::string &name) : journal(journal) { setType(name); }
+  InputLog(Journal *record, const std::string &name) : journal(record) { setType(name); }
   int eventHandler(Event *event) override {
     if (event->getType() == "__keyboard__") {
       journal->push_back(getType() + " key " +
@@ -225,7 +225,7 @@ Journal keysOf(const std::string &text) {
 }
 
 TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
-  ASSERT_EQ(InputManager::kTypeAhead, 10);
+  ASSERT_EQ(InputManager::TYPE_AHEAD, 10);
   struct Case {
     const char *name;
     std::string typed;  // at once

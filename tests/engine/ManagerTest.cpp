@@ -68,7 +68,7 @@ using Journal = std::vector<std::string>;
 // Writes down every event it is given, and can be told what to do on one.
 class Listener : public Object {
  public:
-  Listener(Journal *journal, const std::string &name) : journal(journal) { setType(name); }
+  Listener(Journal *record, const std::string &name) : journal(record) { setType(name); }
   ~Listener() override { journal->push_back(getType() + " deleted"); }
   int eventHandler(Event *event) override {
     journal->push_back(getType() + " " + event->getType());

@@ -28,8 +28,8 @@ std::string cell(Position p) { return std::to_string(p.getX()) + "," + std::to_s
 // event arrives, and a glyph to draw at its cell.
 class Recorder : public Object {
  public:
-  Recorder(Journal *journal, const std::string &name, char glyph = '\0')
-      : journal(journal), glyph(glyph) {
+  Recorder(Journal *record, const std::string &name, char mark = '\0')
+      : journal(record), glyph(mark) {
     setType(name);
   }
   ~Recorder() override { journal->push_back(getType() + " deleted"); }

@@ -4,6 +4,10 @@
 
 #include "GameDriver.h"
 
+// libFuzzer calls them by name and declares them in no header.
+extern "C" int LLVMFuzzerInitialize(int *, char ***);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   gamedriver::start();
   return 0;

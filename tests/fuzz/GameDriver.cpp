@@ -39,6 +39,9 @@ std::time_t &fakeSeconds() {
 
 }  // namespace
 
+// Called by name from the linker's wrap, never from a header.
+extern "C" std::time_t __wrap_time(std::time_t *result);
+
 extern "C" std::time_t __wrap_time(std::time_t *result) {
   if (result != nullptr) {
     *result = fakeSeconds();

@@ -24,38 +24,7 @@ using namespace scenetest;
 
 const std::string kDashes(testterm::kColumns, '-');
 
-class BattleTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    testterm::clearWorld();
-    party = new Player;
-    keepOnly(party);
-    party->setMode(1);
-    battle = new Battle(party);
-  }
-
-  void TearDown() override { testterm::clearWorld(); }
-
-  void press(int key) { pressKey(battle, key); }
-
-  void restartBattle() {
-    WorldManager::getInstance()->mark_for_delete(battle);
-    WorldManager::getInstance()->update();
-    battle = new Battle(party);
-  }
-
-  void killMembers(const std::vector<int> &members) {
-    for (const int i : members) {
-      party->setHP(i, 0);
-    }
-  }
-
-  EndBattleProbe *watchEndBattle() { return new EndBattleProbe(&endLog, party); }
-
-  Player *party = nullptr;
-  Battle *battle = nullptr;
-  EndBattleLog endLog;
-};
+class BattleTest : public BattleSceneTest<Battle> {};
 
 // ---------------------------------------------------------------- construction
 
@@ -78,7 +47,7 @@ TEST_F(BattleTest, StartsWithFreshMonstersAndTheGeneratorAtSeedTen) {
 TEST_F(BattleTest, HandlesKeyboardEventsOnly) {
   EventStep step;
   EXPECT_EQ(battle->eventHandler(&step), 0);
-  EXPECT_EQ(pressKey(battle, 'a'), 1);
+  EXPECT_EQ(keyToScene(battle, 'a'), 1);
   EXPECT_EQ(battle->getMessage(), "Monsters Appear");
 }
 

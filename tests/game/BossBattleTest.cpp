@@ -25,31 +25,11 @@ using namespace scenetest;
 
 const std::string kDashes(testterm::kColumns, '-');
 
-class BossBattleTest : public ::testing::Test {
+class BossBattleTest : public BattleSceneTest<BossBattle> {
  protected:
   void SetUp() override {
-    testterm::clearWorld();
-    party = new Player;
-    keepOnly(party);
-    party->setMode(1);
+    BattleSceneTest::SetUp();
     party->setEncounters(7);  // no conversation follows this battle's end
-    boss = new BossBattle(party);
-  }
-
-  void TearDown() override { testterm::clearWorld(); }
-
-  void press(int key) { pressKey(boss, key); }
-
-  void restartBattle() {
-    WorldManager::getInstance()->mark_for_delete(boss);
-    WorldManager::getInstance()->update();
-    boss = new BossBattle(party);
-  }
-
-  void killMembers(const std::vector<int> &members) {
-    for (const int i : members) {
-      party->setHP(i, 0);
-    }
   }
 
   // Brant's spell row, with MP to cast it.
@@ -59,10 +39,6 @@ class BossBattleTest : public ::testing::Test {
     party->setMP(0, 10);
     press(KEYCODE_DOWN);
   }
-
-  Player *party = nullptr;
-  BossBattle *boss = nullptr;
-  EndBattleLog endLog;
 };
 
 // ---------------------------------------------------------------- construction and keys
@@ -74,15 +50,15 @@ TEST_F(BossBattleTest, StartsAtFullStrengthWithTheGeneratorAtSeedTen) {
   std::srand(10);
   EXPECT_EQ(next, std::rand());
 
-  EXPECT_EQ(boss->getMessage(), "Creature of Darkness partially emerges from the shadows");
-  EXPECT_EQ(boss->getBossHP(), 1000);
-  EXPECT_EQ(boss->getTurn(), 0);
-  EXPECT_EQ(boss->getSelection(), 0);
-  EXPECT_EQ(boss->getTarget(), 0);
+  EXPECT_EQ(battle->getMessage(), "Creature of Darkness partially emerges from the shadows");
+  EXPECT_EQ(battle->getBossHP(), 1000);
+  EXPECT_EQ(battle->getTurn(), 0);
+  EXPECT_EQ(battle->getSelection(), 0);
+  EXPECT_EQ(battle->getTarget(), 0);
 
   EventStep step;
-  EXPECT_EQ(boss->eventHandler(&step), 0);
-  EXPECT_EQ(pressKey(boss, 'a'), 1);
+  EXPECT_EQ(battle->eventHandler(&step), 0);
+  EXPECT_EQ(keyToScene(battle, 'a'), 1);
 }
 
 TEST_F(BossBattleTest, UpAndDownWrapLeftAndRightDoNothing) {
@@ -106,10 +82,10 @@ TEST_F(BossBattleTest, UpAndDownWrapLeftAndRightDoNothing) {
     for (const int key : c.keys) {
       press(key);
     }
-    EXPECT_EQ(boss->getSelection(), c.selection);
-    EXPECT_EQ(boss->getTarget(), 0);
-    EXPECT_EQ(boss->getTurn(), 0);
-    EXPECT_EQ(boss->getBossHP(), 1000);
+    EXPECT_EQ(battle->getSelection(), c.selection);
+    EXPECT_EQ(battle->getTarget(), 0);
+    EXPECT_EQ(battle->getTurn(), 0);
+    EXPECT_EQ(battle->getBossHP(), 1000);
     testterm::drawWorld();
     EXPECT_EQ(screenRows(0, 14), battlefield);
   }
@@ -130,10 +106,10 @@ TEST_F(BossBattleTest, AttackIsStoppedByTheBossDefence) {
     party->setATK(0, c.atk);
     arrangeRolls({{5, c.r5}});
     press(kZ);
-    EXPECT_EQ(boss->getMessage(),
+    EXPECT_EQ(battle->getMessage(),
               "Creature of Darkness of was hit for " + std::to_string(c.damage) + " damage");
-    EXPECT_EQ(boss->getBossHP(), 1000 - c.damage);
-    EXPECT_EQ(boss->getTurn(), 1);
+    EXPECT_EQ(battle->getBossHP(), 1000 - c.damage);
+    EXPECT_EQ(battle->getTurn(), 1);
   }
 }
 
@@ -152,11 +128,11 @@ TEST_F(BossBattleTest, StrikeAndEruptionIgnoreTheDefence) {
     readyStrike(c.atk);
     arrangeRolls({{5, c.r5}});
     press(kZ);
-    EXPECT_EQ(boss->getMessage(),
+    EXPECT_EQ(battle->getMessage(),
               "Creature of Darkness was hit for " + std::to_string(c.damage) + " damage");
-    EXPECT_EQ(boss->getBossHP(), 1000 - c.damage);
+    EXPECT_EQ(battle->getBossHP(), 1000 - c.damage);
     EXPECT_EQ(party->getMP(0), 0);
-    EXPECT_EQ(boss->getTurn(), 1);
+    EXPECT_EQ(battle->getTurn(), 1);
   }
 }
 
@@ -175,29 +151,30 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedWhenTheHPFallsBelow500FromAbove) {
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.before) + " to " + std::to_string(c.after));
     restartBattle();
-    boss->setBossHP(c.before);
+    battle->setBossHP(c.before);
     readyStrike(20);
     arrangeRolls({{5, c.before - c.after - 40}});
     press(kZ);
-    EXPECT_EQ(boss->getBossHP(), c.after);
-    EXPECT_EQ(boss->getMessage(), c.announced ? "This isn't even my final form!"
-                                              : "Creature of Darkness was hit for " +
-                                                    std::to_string(c.before - c.after) + " damage");
+    EXPECT_EQ(battle->getBossHP(), c.after);
+    EXPECT_EQ(battle->getMessage(), c.announced
+                                        ? "This isn't even my final form!"
+                                        : "Creature of Darkness was hit for " +
+                                              std::to_string(c.before - c.after) + " damage");
   }
 }
 
 TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
-  boss->setBossHP(510);
+  battle->setBossHP(510);
   arrangeRolls({{5, 0}});
   party->setATK(0, 40);
   press(kZ);  // 40 + 0 - 20 = 20: 510 to 490
-  EXPECT_EQ(boss->getMessage(), "This isn't even my final form!");
+  EXPECT_EQ(battle->getMessage(), "This isn't even my final form!");
   press(kZ);  // Corin: 10 + r5 - 20, nothing
   press(kZ);
   press(kZ);
   for (int i = 0; i < 3; ++i) {
     press(kZ);  // Brant again, and every hit after
-    EXPECT_NE(boss->getMessage(), "This isn't even my final form!");
+    EXPECT_NE(battle->getMessage(), "This isn't even my final form!");
     press(kZ);
     press(kZ);
     press(kZ);
@@ -209,8 +186,8 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
 TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   press(KEYCODE_DOWN);
   press(kZ);
-  EXPECT_EQ(boss->getMessage(), "Not Enough MP");
-  EXPECT_EQ(boss->getTurn(), 0);
+  EXPECT_EQ(battle->getMessage(), "Not Enough MP");
+  EXPECT_EQ(battle->getTurn(), 0);
 
   party->setSpell(0, "Heal");
   party->setMaxMP(0, 10);
@@ -218,35 +195,35 @@ TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   party->setHP(3, 0);
   const std::string record = partyRecord(party);
   press(kZ);
-  EXPECT_EQ(boss->getMessage(), "Tamsin healed the party!");
+  EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
   EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
   EXPECT_EQ(party->getHP(3), 10);
   EXPECT_EQ(party->getMP(0), 0);
-  EXPECT_EQ(boss->getTurn(), 1);
+  EXPECT_EQ(battle->getTurn(), 1);
 
   party->setSpell(1, "Rejuvenate");
   party->setMaxMP(1, 10);
   party->setMP(1, 10);
   party->setMP(2, 0);
   press(kZ);
-  EXPECT_EQ(boss->getMessage(), "Corin restored the party's MP!");
+  EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
   EXPECT_EQ(party->getMP(1), 0);
   EXPECT_EQ(party->getMP(2), 10);
   EXPECT_EQ(party->getMP(0), 10);
-  EXPECT_EQ(boss->getBossHP(), 1000);
+  EXPECT_EQ(battle->getBossHP(), 1000);
 }
 
 TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
-  new EndBattleProbe(&endLog, party);
+  watchEndBattle();
   press(KEYCODE_UP);
   for (int i = 0; i < 3; ++i) {
     press(kZ);
-    EXPECT_EQ(boss->getMessage(), "You can't run from a trainer battle!");
-    EXPECT_EQ(boss->getTurn(), 0);
-    EXPECT_EQ(boss->getSelection(), 2);
+    EXPECT_EQ(battle->getMessage(), "You can't run from a trainer battle!");
+    EXPECT_EQ(battle->getTurn(), 0);
+    EXPECT_EQ(battle->getSelection(), 2);
   }
   WorldManager::getInstance()->update();
-  EXPECT_TRUE(inWorld(boss->getId()));
+  EXPECT_TRUE(inWorld(battle->getId()));
   EXPECT_EQ(endLog.count, 0);
   EXPECT_EQ(party->getMode(), 1);
   EXPECT_EQ(party->getEncounters(), 7);
@@ -312,20 +289,20 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
     }
     party->setDEF(0, c.brantDEF);
     restartBattle();
-    boss->setBossHP(c.bossHP);
+    battle->setBossHP(c.bossHP);
     killMembers(c.dead);
     for (int i = 0; i < c.presses; ++i) {
       press(kZ);
     }
     arrangeRolls(c.rolls);
     press(kZ);
-    EXPECT_EQ(boss->getMessage(), c.message);
+    EXPECT_EQ(battle->getMessage(), c.message);
     EXPECT_EQ(party->getHP(c.victim), c.victimHP);
-    EXPECT_EQ(boss->getTurn(), 0);
-    EXPECT_GT(boss->getBossHP(), 0);
+    EXPECT_EQ(battle->getTurn(), 0);
+    EXPECT_GT(battle->getBossHP(), 0);
     EXPECT_TRUE(conversations().empty()) << "no victory";
     WorldManager::getInstance()->update();
-    ASSERT_TRUE(inWorld(boss->getId())) << "the fight goes on";
+    ASSERT_TRUE(inWorld(battle->getId())) << "the fight goes on";
   }
 }
 
@@ -352,10 +329,10 @@ TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
     for (const int i : c.atOneHP) {
       party->setHP(i, 1);
     }
-    EXPECT_EQ(boss->getTurn(), 0);
+    EXPECT_EQ(battle->getTurn(), 0);
     for (const int turn : c.turns) {
       press(kZ);
-      EXPECT_EQ(boss->getTurn(), turn);
+      EXPECT_EQ(battle->getTurn(), turn);
     }
     EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
   }
@@ -366,8 +343,8 @@ TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
 TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConversation) {
   party->xpGain(10);        // level 2: 0 of 20, Brant's ATK 25
   party->setEncounters(0);  // the party answers the broadcast with a conversation of its own
-  new EndBattleProbe(&endLog, party);
-  boss->setBossHP(51);
+  watchEndBattle();
+  battle->setBossHP(51);
   readyStrike(25);
   arrangeRolls({{5, 1}});
   press(kZ);
@@ -382,7 +359,7 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
   EXPECT_EQ(party->getEncounters(), 1);
   EXPECT_EQ(party->getMode(), 2);
 
-  const int id = boss->getId();
+  const int id = battle->getId();
   WorldManager::getInstance()->update();
   EXPECT_FALSE(inWorld(id));
   EXPECT_TRUE(inWorld(party->getId()));
@@ -390,7 +367,7 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
 }
 
 TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
-  new EndBattleProbe(&endLog, party);
+  watchEndBattle();
   killMembers({1, 2, 3});
   party->setHP(0, 40);
   arrangeRolls({{5, 0}, {4, 0}, {5, 0}});  // 50 + 0 - 10 = 40
@@ -398,11 +375,11 @@ TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) 
   EXPECT_EQ(party->getHP(0), 0);
   EXPECT_EQ(countOfType("Lose"), 1);
 
-  const int bossId = boss->getId();
+  const int bossId = battle->getId();
   const int partyId = party->getId();
   WorldManager::getInstance()->update();
   party = nullptr;
-  boss = nullptr;
+  battle = nullptr;
   EXPECT_FALSE(inWorld(bossId));
   EXPECT_FALSE(inWorld(partyId));
   EXPECT_EQ(countOfType("Lose"), 1);
@@ -431,13 +408,13 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
     party->setMode(1);
     party->setEncounters(7);
     endLog = EndBattleLog();
-    new EndBattleProbe(&endLog, party);
-    boss = new BossBattle(party);
+    watchEndBattle();
+    battle = new BossBattle(party);
     int keys = 0;
     while (endLog.count == 0 && countOfType("Lose") == 0 && keys < 1000) {
-      const int wanted = party->getMP(boss->getTurn()) >= 10 ? 1 : 0;
-      while (boss->getSelection() != wanted) {
-        press(wanted > boss->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
+      const int wanted = party->getMP(battle->getTurn()) >= 10 ? 1 : 0;
+      while (battle->getSelection() != wanted) {
+        press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
         ++keys;
       }
       press(kZ);
@@ -505,7 +482,7 @@ TEST_F(BossBattleTest, ThePictureFollowsTheBossHP) {
                         {1, &full},       {0, &none},      {-30, &none}};
   for (const Case &c : cases) {
     SCOPED_TRACE("HP " + std::to_string(c.hp));
-    boss->setBossHP(c.hp);
+    battle->setBossHP(c.hp);
     testterm::drawWorld();
     EXPECT_EQ(screenRows(9, 14), picture(*c.rows));
     EXPECT_EQ(trimmed(testterm::row(18)).substr(0, 10), " -> Attack");
@@ -517,7 +494,7 @@ TEST_F(BossBattleTest, TheCommandBoxIsTheMemberInTurns) {
     party->setDEF(i, 100);  // the boss's hits do nothing
   }
   expectEveryMembersCommandBox([this] { press(kZ); });
-  EXPECT_EQ(boss->getTurn(), 0);
+  EXPECT_EQ(battle->getTurn(), 0);
 }
 
 TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {

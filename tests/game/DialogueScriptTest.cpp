@@ -11,11 +11,13 @@ namespace {
 
 using namespace scenetest;
 
+class DialogueScriptTest : public SceneTest {};
+
 bool isEndMarker(int index) { return std::string(Dialogue::scriptLine(index)) == "endPoint"; }
 
 // Every start the game names, with the line it must open on: a start that
 // slipped by an entry would open another conversation, or none.
-TEST(DialogueScriptTest, EveryNamedStartOpensItsConversationAndReachesAnEndMarker) {
+TEST_F(DialogueScriptTest, EveryNamedStartOpensItsConversationAndReachesAnEndMarker) {
   struct Start {
     const char *name;
     int start;
@@ -54,19 +56,18 @@ TEST(DialogueScriptTest, EveryNamedStartOpensItsConversationAndReachesAnEndMarke
 
 // The constructor trusts its caller with the action; a wrong one must still
 // take the conversation off the screen and give the party back its field.
-TEST(DialogueScriptTest, AnUnknownEndActionStillEndsTheConversationOnTheField) {
+TEST_F(DialogueScriptTest, AnUnknownEndActionStillEndsTheConversationOnTheField) {
   for (const int action : {-1, 4}) {
     SCOPED_TRACE("end action " + std::to_string(action));
     testterm::clearWorld();
     Player *party = new Player;
     keepOnly(party);  // without its opening conversation
     new Dialogue(party, SCRIPT_BEFORE_SECOND_BATTLE, action);
-    pressKey('x');
+    keyToWorld('x');
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     EXPECT_EQ(party->getMode(), MODE_FIELD);
     EXPECT_EQ(party->getDialogueCount(), 0);
   }
-  testterm::clearWorld();
 }
 
 }  // namespace

@@ -71,26 +71,7 @@ const char *const kScript[SCRIPT_LENGTH] = {
     "endPoint",
 };
 
-class DialogueTest : public testing::Test {
- protected:
-  void SetUp() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-  void TearDown() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-
-  // A new party whose opening conversation has been read to its end.
-  static Player *partyOnField() {
-    Player *party = new Player;
-    pressX(7);
-    EXPECT_EQ(party->getMode(), 0);
-    EXPECT_TRUE(objectsOf<Dialogue>().empty());
-    return party;
-  }
-};
+class DialogueTest : public SceneTest {};
 
 // ---- the script ----
 
@@ -108,7 +89,7 @@ TEST_F(DialogueTest, EveryConversationShowsItsLinesUpToTheEndMarker) {
       ASSERT_EQ(dialogue->getIndex(), index);
       testterm::drawWorld();
       EXPECT_EQ(testterm::row(18), padded(kScript[index]));
-      pressKey('x');
+      keyToWorld('x');
       ++index;
       if (std::string(kScript[index]) != "endPoint") {
         ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
@@ -139,12 +120,12 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
     new Dialogue(party, c.start, c.endAction);
     EXPECT_EQ(party->getMode(), 2);
 
-    pressX(c.lines - 1);
+    keyToWorld('x', c.lines - 1);
     ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
     EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), c.start + c.lines - 1);
     EXPECT_EQ(party->getMode(), 2);
 
-    pressX(1);
+    keyToWorld('x', 1);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     switch (c.endAction) {
       case 0:
@@ -186,14 +167,14 @@ TEST_F(DialogueTest, TheEndingLeavesThePartysModeAlone) {
 
 TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
   new TitleScreen;
-  pressKey('z');
+  keyToWorld('z');
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(18), padded("Brant: We gotta hurry, it's almost 3:00 p.m."));
 
-  pressX(6);
+  keyToWorld('x', 6);
   Player *party = objectsOf<Player>().at(0);
   EXPECT_EQ(party->getMode(), 2);
-  pressX(1);
+  keyToWorld('x', 1);
   EXPECT_EQ(party->getMode(), 0);
   EXPECT_EQ(worldCount(), 1);
   testterm::drawWorld();
@@ -245,12 +226,12 @@ TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
   for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
                                                   KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
     SCOPED_TRACE("key " + std::to_string(key));
-    pressKey(key);
+    keyToWorld(key);
     EXPECT_EQ(dialogue->getIndex(), 0);
     EXPECT_EQ(worldCount(), 2);
     EXPECT_EQ(party->getMode(), 2);
   }
-  pressKey('x');
+  keyToWorld('x');
   EXPECT_EQ(dialogue->getIndex(), 1);
 }
 
@@ -270,7 +251,7 @@ TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
 
 TEST_F(DialogueTest, QEndsTheGameThroughTheParty) {
   new Player;
-  pressKey('q');
+  keyToWorld('q');
   EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   EXPECT_EQ(objectsOf<Dialogue>().at(0)->getIndex(), 0);
 }
@@ -285,7 +266,7 @@ TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {
   EXPECT_EQ(testterm::row(15), std::string(80, '-'));
   EXPECT_EQ(testterm::row(21), padded(std::string(74, ' ') + "|x|"));
 
-  pressKey('x');
+  keyToWorld('x');
   ASSERT_EQ(objectsOf<Dialogue>().size(), 2u);
   EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), 1);
   EXPECT_EQ(objectsOf<Dialogue>()[1]->getIndex(), 27);
@@ -304,7 +285,7 @@ TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
   WorldManager::getInstance()->update();
   EXPECT_EQ(party->getDialogueCount(), 1);
 
-  pressX(7);
+  keyToWorld('x', 7);
   EXPECT_EQ(party->getDialogueCount(), 0);
 }
 
@@ -366,12 +347,12 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
   Player *party = new Player;  // the opening conversation
   new Dialogue(party, 22, 0);  // one line: it ends first
-  pressKey('x');
+  keyToWorld('x');
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);
   EXPECT_EQ(party->getMode(), 2);
 
-  pressX(6);
+  keyToWorld('x', 6);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(party->getMode(), 0);
 }
@@ -383,7 +364,7 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
   dialogue->detachPlayer();
   party->setMode(0);
 
-  pressKey('x');
+  keyToWorld('x');
 
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_TRUE(objectsOf<Battle>().empty()) << "no battle for a party it no longer has";
@@ -405,9 +386,9 @@ TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
   new Dialogue(party, 39, 3);  // as the boss battle does after the event
   WorldManager::getInstance()->update();
 
-  pressKey('x');
+  keyToWorld('x');
   EXPECT_EQ(objectsOf<Dialogue>().size(), 2u);
-  pressKey('x');
+  keyToWorld('x');
 
   const std::vector<TitleScreen *> titles = objectsOf<TitleScreen>();
   ASSERT_EQ(titles.size(), 1u);

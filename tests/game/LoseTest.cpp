@@ -21,17 +21,11 @@ namespace {
 
 using namespace scenetest;
 
-class LoseTest : public ::testing::Test {
+class LoseTest : public SceneTest {
  protected:
   void SetUp() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
+    SceneTest::SetUp();
     lose = new Lose;
-  }
-
-  void TearDown() override {
-    GameManager::getInstance()->setGameOver(false);
-    testterm::clearWorld();
   }
 
   Lose *lose = nullptr;

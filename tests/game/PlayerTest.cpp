@@ -81,7 +81,7 @@ unsigned seedForFirstRemainder(int remainder) {
 // Seeds the generator and tells, after the test's steps, how many rolls they used.
 class RollCounter {
  public:
-  explicit RollCounter(unsigned seed) : seed(seed) { std::srand(seed); }
+  explicit RollCounter(unsigned first) : seed(first) { std::srand(first); }
   // Takes the next value; call once, after the steps.
   int used() const {
     const int next = std::rand();
@@ -118,26 +118,7 @@ TEST(RNGTest, EachOneSeedsTheGeneratorFromTheClock) {
   }
 }
 
-class PlayerTest : public testing::Test {
- protected:
-  void SetUp() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-  void TearDown() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-
-  // A new party whose opening conversation has been read to its end.
-  static Player *partyOnField() {
-    Player *party = new Player;
-    pressX(7);
-    EXPECT_EQ(party->getMode(), 0);
-    EXPECT_TRUE(objectsOf<Dialogue>().empty());
-    return party;
-  }
-};
+class PlayerTest : public SceneTest {};
 
 // ---- starting values ----
 
@@ -404,7 +385,7 @@ TEST_F(PlayerTest, EachArrowKeyIsOneStepAndOneRoll) {
     SCOPED_TRACE(c.name);
     party->setPosition(Position(10, 10));
     const RollCounter rolls(quiet);
-    pressKey(c.key);
+    keyToWorld(c.key);
     EXPECT_EQ(rolls.used(), 1);
     EXPECT_EQ(party->getPosition().getX(), 10 + c.dx);
     EXPECT_EQ(party->getPosition().getY(), 10 + c.dy);
@@ -420,7 +401,7 @@ TEST_F(PlayerTest, ARefusedStepStillRolls) {
   rock->setPosition(Position(1, 20));
 
   const RollCounter rolls(quiet);
-  pressKey(KEYCODE_RIGHT);
+  keyToWorld(KEYCODE_RIGHT);
 
   EXPECT_EQ(rolls.used(), 1);
   EXPECT_EQ(party->getPosition().getX(), 0);
@@ -433,9 +414,9 @@ TEST_F(PlayerTest, WalksPastTheEdgesRollingOnEveryStep) {
   party->setPosition(Position(0, 0));
 
   const RollCounter rolls(quiet);
-  pressKey(KEYCODE_UP);
-  pressKey(KEYCODE_LEFT);
-  pressKey(KEYCODE_LEFT);
+  keyToWorld(KEYCODE_UP);
+  keyToWorld(KEYCODE_LEFT);
+  keyToWorld(KEYCODE_LEFT);
 
   EXPECT_EQ(rolls.used(), 3);
   EXPECT_EQ(party->getPosition().getX(), -2);
@@ -462,7 +443,7 @@ TEST_F(PlayerTest, SteppingOntoTheGoalStartsTheRivalWithoutARoll) {
     party->setPosition(Position(c.fromX, c.fromY));
 
     const RollCounter rolls(eager);
-    pressKey(c.key);
+    keyToWorld(c.key);
 
     EXPECT_EQ(rolls.used(), 0);
     EXPECT_EQ(party->getPosition().getX(), 74);
@@ -477,10 +458,10 @@ TEST_F(PlayerTest, SteppingOntoTheGoalStartsTheRivalWithoutARoll) {
 TEST_F(PlayerTest, TheRivalsSpeechLeadsToTheBossBattle) {
   Player *party = partyOnField();
   party->setPosition(Position(73, 14));
-  pressKey(KEYCODE_RIGHT);
-  pressX(3);
+  keyToWorld(KEYCODE_RIGHT);
+  keyToWorld('x', 3);
   EXPECT_EQ(dialoguesAt(33).size(), 1u);
-  pressX(1);
+  keyToWorld('x', 1);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
   EXPECT_EQ(party->getMode(), 1);
@@ -494,7 +475,7 @@ TEST_F(PlayerTest, TheGoalIsJudgedByTheTargetCell) {
   party->setPosition(Position(73, 14));
 
   const RollCounter rolls(quiet);
-  pressKey(KEYCODE_RIGHT);
+  keyToWorld(KEYCODE_RIGHT);
 
   EXPECT_EQ(rolls.used(), 0);
   EXPECT_EQ(party->getPosition().getX(), 73);
@@ -507,7 +488,7 @@ TEST_F(PlayerTest, LeavingTheGoalIsAnOrdinaryStep) {
   party->setPosition(Position(74, 14));
 
   const RollCounter rolls(quiet);
-  pressKey(KEYCODE_RIGHT);
+  keyToWorld(KEYCODE_RIGHT);
 
   EXPECT_EQ(rolls.used(), 1);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
@@ -526,7 +507,7 @@ TEST_F(PlayerTest, ARemainderBelowTwentyStartsAnEncounter) {
     party->setEncounters(5);  // a count without a conversation: straight into battle
 
     std::srand(seedForFirstRemainder(c.remainder));
-    pressKey(KEYCODE_RIGHT);
+    keyToWorld(KEYCODE_RIGHT);
 
     EXPECT_EQ(objectsOf<Battle>().size(), c.encounter ? 1u : 0u);
     EXPECT_EQ(party->getMode(), c.encounter ? 1 : 0);
@@ -550,7 +531,7 @@ TEST_F(PlayerTest, TheEncounterCountChoosesWhatStarts) {
     party->setEncounters(c.encounters);
 
     std::srand(eager);
-    pressKey(KEYCODE_DOWN);
+    keyToWorld(KEYCODE_DOWN);
 
     EXPECT_EQ(party->getPosition().getY(), 21);
     if (c.conversation >= 0) {
@@ -575,7 +556,7 @@ TEST_F(PlayerTest, ArrowKeysDoNothingOutsideTheField) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", key " + std::to_string(key));
       party->setMode(mode);
       const RollCounter rolls(eager);
-      pressKey(key);
+      keyToWorld(key);
       EXPECT_EQ(rolls.used(), 0);
       EXPECT_EQ(party->getPosition().getX(), 0);
       EXPECT_EQ(party->getPosition().getY(), 20);
@@ -591,7 +572,7 @@ TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     GameManager::getInstance()->setGameOver(false);
     party->setMode(mode);
-    pressKey('q');
+    keyToWorld('q');
     EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   }
 }
@@ -603,7 +584,7 @@ TEST_F(PlayerTest, OtherKeysAreIgnored) {
        std::initializer_list<int>{'Q', 'x', 'X', 'z', 'Z', 'w', 'a', 's', 'd', ' ', '\n', 27}) {
     SCOPED_TRACE("key " + std::to_string(key));
     const RollCounter rolls(eager);
-    pressKey(key);
+    keyToWorld(key);
     EXPECT_EQ(rolls.used(), 0);
     EXPECT_EQ(party->getPosition().getX(), 0);
     EXPECT_EQ(party->getPosition().getY(), 20);
@@ -682,13 +663,13 @@ TEST_F(PlayerTest, TheLevelSixRemarkHoldsTheFieldUntilDismissed) {
   EXPECT_EQ(testterm::row(1), std::string(80, ' '));
 
   const RollCounter rolls(quiet);
-  pressKey(KEYCODE_RIGHT);
+  keyToWorld(KEYCODE_RIGHT);
   EXPECT_EQ(party->getPosition().getX(), 0) << "no walking under the remark";
 
-  pressKey('x');
+  keyToWorld('x');
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(party->getMode(), 0);
-  pressKey(KEYCODE_RIGHT);
+  keyToWorld(KEYCODE_RIGHT);
   EXPECT_EQ(party->getPosition().getX(), 1);
   EXPECT_EQ(rolls.used(), 1);
 }
@@ -714,9 +695,9 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     party->setEncounters(c.encounters);
 
     std::srand(eager);
-    pressKey(KEYCODE_RIGHT);
+    keyToWorld(KEYCODE_RIGHT);
     ASSERT_EQ(dialoguesAt(c.before).size(), 1u);
-    pressX(c.beforeLines);
+    keyToWorld('x', c.beforeLines);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     ASSERT_EQ(objectsOf<Battle>().size(), 1u);
     EXPECT_EQ(party->getMode(), 1);
@@ -728,7 +709,7 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     if (c.after >= 0) {
       ASSERT_EQ(dialoguesAt(c.after).size(), 1u);
       EXPECT_EQ(party->getMode(), 2);
-      pressX(c.afterLines);
+      keyToWorld('x', c.afterLines);
     }
     EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
     EXPECT_EQ(party->getMode(), 0);

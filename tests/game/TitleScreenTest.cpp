@@ -22,17 +22,7 @@ using namespace scenetest;
 
 int worldCount() { return WorldManager::getInstance()->getAllObjects().getCount(); }
 
-class TitleScreenTest : public testing::Test {
- protected:
-  void SetUp() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-  void TearDown() override {
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-  }
-};
+class TitleScreenTest : public SceneTest {};
 
 // ---- construction and keys ----
 
@@ -48,7 +38,7 @@ TEST_F(TitleScreenTest, XFlipsBetweenThePagesAnyNumberOfTimes) {
   const int expected[] = {1, 0, 1, 0, 1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("press " + std::to_string(i + 1));
-    pressKey('x');
+    keyToWorld('x');
     EXPECT_EQ(title->getInstructions(), expected[i]);
   }
   EXPECT_EQ(worldCount(), 1);
@@ -60,11 +50,11 @@ TEST_F(TitleScreenTest, ZStartsANewGameFromEitherPage) {
     testterm::clearWorld();
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      pressKey('x');
+      keyToWorld('x');
     }
     ASSERT_EQ(title->getInstructions(), page);
 
-    pressKey('z');
+    keyToWorld('z');
 
     EXPECT_TRUE(objectsOf<TitleScreen>().empty()) << "the title screen is deleted in that frame";
     const std::vector<Player *> parties = objectsOf<Player>();
@@ -80,7 +70,7 @@ TEST_F(TitleScreenTest, ZStartsANewGameFromEitherPage) {
 
 TEST_F(TitleScreenTest, EveryNewGameGetsAFreshParty) {
   new TitleScreen;
-  pressKey('z');
+  keyToWorld('z');
   Player *first = objectsOf<Player>().at(0);
   first->xpGain(10);
   first->setHP(0, 3);
@@ -90,7 +80,7 @@ TEST_F(TitleScreenTest, EveryNewGameGetsAFreshParty) {
   WorldManager::getInstance()->mark_for_delete(first);
   new TitleScreen;
   WorldManager::getInstance()->update();
-  pressKey('z');
+  keyToWorld('z');
 
   const std::vector<Player *> parties = objectsOf<Player>();
   ASSERT_EQ(parties.size(), 1u);
@@ -108,9 +98,9 @@ TEST_F(TitleScreenTest, QEndsTheGameFromEitherPage) {
     GameManager::getInstance()->setGameOver(false);
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      pressKey('x');
+      keyToWorld('x');
     }
-    pressKey('q');
+    keyToWorld('q');
     EXPECT_TRUE(GameManager::getInstance()->getGameOver());
     EXPECT_EQ(title->getInstructions(), page);
     EXPECT_EQ(worldCount(), 1);
@@ -125,11 +115,11 @@ TEST_F(TitleScreenTest, OtherKeysAndEventsChangeNothing) {
     testterm::clearWorld();
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      pressKey('x');
+      keyToWorld('x');
     }
     for (const int key : keys) {
       SCOPED_TRACE("page " + std::to_string(page) + ", key " + std::to_string(key));
-      pressKey(key);
+      keyToWorld(key);
       EXPECT_EQ(title->getInstructions(), page);
       EXPECT_EQ(worldCount(), 1);
       EXPECT_FALSE(GameManager::getInstance()->getGameOver());
@@ -204,7 +194,7 @@ TEST_F(TitleScreenTest, EverythingIsBoldWhite) {
       }
     }
     EXPECT_GT(drawn, 0);
-    pressKey('x');
+    keyToWorld('x');
   }
 }
 
@@ -313,7 +303,7 @@ const PlacedText kInstructions[] = {
 
 TEST_F(TitleScreenTest, InstructionsPageHasEveryTextAtItsCellAndNothingElse) {
   new TitleScreen;
-  pressKey('x');
+  keyToWorld('x');
   testterm::drawWorld();
 
   // Lay the texts out on a blank screen and compare the whole screen.
@@ -336,8 +326,8 @@ TEST_F(TitleScreenTest, InstructionsPageHasEveryTextAtItsCellAndNothingElse) {
 
 TEST_F(TitleScreenTest, SecondXShowsTheTitlePageAgain) {
   new TitleScreen;
-  pressKey('x');
-  pressKey('x');
+  keyToWorld('x');
+  keyToWorld('x');
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(0), padded(kTitlePage[0]));
   EXPECT_EQ(testterm::row(22), padded(kTitlePage[22]));

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "Dialogue.h"
+#include "EventEndBattle.h"
 #include "EventKeyboard.h"
+#include "GameManager.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -46,29 +48,30 @@ inline void arrangeRolls(const std::vector<Roll> &rolls) {
   ADD_FAILURE() << "no seed gives these rolls";
 }
 
-// One key straight to one scene.
-inline int pressKey(Object *scene, int key) {
+// The two ways a test presses a key. keyToScene: straight to one scene's
+// handler, nothing else sees it and no frame ends. keyToWorld: a frame of the
+// game's own, the key to every object as the input manager sends it, then the
+// world's update (deletions, successors in place).
+
+inline int keyToScene(Object *scene, int key) {
   EventKeyboard event;
   event.setKey(key);
   return scene->eventHandler(&event);
 }
 
-// One key to every object, as the input manager sends it.
+// The first half of keyToWorld: the key to every object, the frame not yet
+// ended, so a test can look at the world before the update.
 inline void broadcastKey(int key) {
   EventKeyboard event;
   event.setKey(key);
   WorldManager::getInstance()->onEvent(&event);
 }
 
-// One key as the input manager sends it, then the end of the frame.
-inline void pressKey(int key) {
-  broadcastKey(key);
-  WorldManager::getInstance()->update();
-}
-
-inline void pressX(int times) {
+// `times` frames, each with this one key.
+inline void keyToWorld(int key, int times = 1) {
   for (int i = 0; i < times; ++i) {
-    pressKey('x');
+    broadcastKey(key);
+    WorldManager::getInstance()->update();
   }
 }
 
@@ -143,9 +146,9 @@ struct EndBattleLog {
 
 class EndBattleProbe : public Object {
  public:
-  EndBattleProbe(EndBattleLog *log, const Player *party) : log(log), party(party) {}
+  EndBattleProbe(EndBattleLog *into, const Player *watched) : log(into), party(watched) {}
   int eventHandler(Event *event) override {
-    if (event->getType() == "__endBattle__") {
+    if (event->getType() == END_BATTLE_EVENT) {
       ++log->count;
       log->xpSeen = party->getXP();
       log->conversationsSeen = conversations();
@@ -156,6 +159,64 @@ class EndBattleProbe : public Object {
  private:
   EndBattleLog *log;
   const Player *party;
+};
+
+// The fixture of the scene tests: every test starts, and leaves, an empty
+// world and a game that is not over.
+class SceneTest : public testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+
+  static void reset() {
+    testterm::clearWorld();
+    GameManager::getInstance()->setGameOver(false);
+  }
+
+  // A new party whose opening conversation has been read to its end.
+  static Player *partyOnField() {
+    Player *party = new Player;
+    keyToWorld('x', 7);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
+    EXPECT_TRUE(objectsOf<Dialogue>().empty());
+    return party;
+  }
+};
+
+// The fixture of the battle tests: a battle of class B against a new party,
+// without its opening conversation, in battle mode; press sends a key to the
+// battle alone.
+template <typename B>
+class BattleSceneTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    party = new Player;
+    keepOnly(party);
+    party->setMode(MODE_BATTLE);
+    battle = new B(party);
+  }
+
+  int press(int key) { return keyToScene(battle, key); }
+
+  // The battle again from its start, against the same party as it is now.
+  void restartBattle() {
+    WorldManager::getInstance()->mark_for_delete(battle);
+    WorldManager::getInstance()->update();
+    battle = new B(party);
+  }
+
+  void killMembers(const std::vector<int> &members) {
+    for (const int i : members) {
+      party->setHP(i, 0);
+    }
+  }
+
+  EndBattleProbe *watchEndBattle() { return new EndBattleProbe(&endLog, party); }
+
+  Player *party = nullptr;
+  B *battle = nullptr;
+  EndBattleLog endLog;
 };
 
 // Everything of the party's record but the current hit and magic points,

@@ -80,7 +80,7 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
   ASSERT_TRUE(launch(game, game.dir(),
                      "env LD_PRELOAD=" + quoted(library) +
                          " WILDJOG_CLOCK_SHIFT=" + std::to_string(shift) +
-                         " ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:verify_asan_link_order=0",
+                         " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:verify_asan_link_order=0",
                      &pid));
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_TRUE(game.quitCleanly());
@@ -104,8 +104,8 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, FarClock, ::testing::ValuesIn(kFarTimes),
-                         [](const ::testing::TestParamInfo<FarTime> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FarTime> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

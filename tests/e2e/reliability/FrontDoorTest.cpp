@@ -17,7 +17,7 @@ const std::string kEarlierLog = "|Time:  01 : 02 : 03|  Message:  an earlier run
 
 // The sanitizers, should they find anything, abort so that the status shows it.
 const std::string kSanitizerEnv =
-    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
+    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 "
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
 
 std::vector<std::string> linesOf(const std::string &text) {
@@ -130,8 +130,8 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions),
-                         [](const ::testing::TestParamInfo<Options> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Options> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 TEST_F(E2E, VersionIsTheProjectsAndHelpNamesTheKeysTheLogAndTheManualPage) {
@@ -209,8 +209,8 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, Refused, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Refusal> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

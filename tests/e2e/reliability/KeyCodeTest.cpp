@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, OtherKeys,
                          ::testing::Values(Scene::TitlePage, Scene::Instructions, Scene::Dialogue,
                                            Scene::Field, Scene::Battle, Scene::GameOver,
                                            Scene::BossBattle),
-                         [](const ::testing::TestParamInfo<Scene> &info) {
+                         [](const ::testing::TestParamInfo<Scene> &instance) {
                            std::string label;
-                           for (const char *c = sceneName(info.param); *c != '\0'; ++c) {
+                           for (const char *c = sceneName(instance.param); *c != '\0'; ++c) {
                              if (*c != ' ') {
                                label += *c;
                              }

@@ -197,8 +197,8 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, UnwritableLog, ::testing::ValuesIn(kPlaces),
-                         [](const ::testing::TestParamInfo<Place> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Place> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

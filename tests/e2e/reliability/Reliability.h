@@ -135,7 +135,7 @@ inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &
     std::remove((d + "/" + f).c_str());
   }
   const std::string env =
-      "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 "
+      "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 "
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
   const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec env " + env + " " + prefix +
                             " " + quoted(WILDJOG_E2E_BINARY) + " 2> " + quoted(d + "/stderr");

@@ -85,7 +85,7 @@ TEST_P(CrashSignal, GivesTheTerminalBackAndDiesOfIt) {
   // The sanitizers' own fault handlers would report the signal and abort
   // instead; here the game's death by the signal itself is what is looked at.
   ASSERT_TRUE(launch(game, game.dir(),
-                     "env ASAN_OPTIONS=abort_on_error=1:detect_leaks=0:handle_segv=0:"
+                     "env ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:handle_segv=0:"
                      "handle_sigbus=0:handle_sigfpe=0:handle_sigill=0",
                      &pid));
   ASSERT_TRUE(reach(game, Scene::TitlePage));

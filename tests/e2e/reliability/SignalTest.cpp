@@ -91,9 +91,9 @@ TEST_P(Signals, EndTheGameAndGiveTheTerminalBack) {
 INSTANTIATE_TEST_SUITE_P(EverySignalInEveryScene, Signals,
                          ::testing::Combine(::testing::ValuesIn(kEndings),
                                             ::testing::ValuesIn(kScenes)),
-                         [](const ::testing::TestParamInfo<std::tuple<Ending, Scene>> &info) {
-                           return std::string(std::get<0>(info.param).name) + "In" +
-                                  sceneLabel(std::get<1>(info.param));
+                         [](const ::testing::TestParamInfo<std::tuple<Ending, Scene>> &instance) {
+                           return std::string(std::get<0>(instance.param).name) + "In" +
+                                  sceneLabel(std::get<1>(instance.param));
                          });
 
 // A key for each scene that visibly does something there.
@@ -145,8 +145,8 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScene, Suspend, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<Scene> &info) {
-                           return sceneLabel(info.param);
+                         [](const ::testing::TestParamInfo<Scene> &instance) {
+                           return sceneLabel(instance.param);
                          });
 
 // Suspended, the terminal resized, then fg: the game comes back at the new size.
@@ -227,8 +227,8 @@ TEST_F(E2E, ClosedTerminalEndsASuspendedGame) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, Hangup,
                          ::testing::Values(Scene::TitlePage, Scene::Field, Scene::Battle),
-                         [](const ::testing::TestParamInfo<Scene> &info) {
-                           return sceneLabel(info.param);
+                         [](const ::testing::TestParamInfo<Scene> &instance) {
+                           return sceneLabel(instance.param);
                          });
 
 }  // namespace

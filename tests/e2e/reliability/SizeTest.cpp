@@ -191,8 +191,8 @@ TEST_P(SmallTerminal, PlaysWhatFitsThenTheFullSceneWhenEnlarged) {
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal,
                          ::testing::Values(Size{40, 12}, Size{79, 23}, Size{1, 1}, Size{80, 3},
                                            Size{12, 24}),
-                         [](const ::testing::TestParamInfo<Size> &info) {
-                           return "Size" + sizeLabel(info.param);
+                         [](const ::testing::TestParamInfo<Size> &instance) {
+                           return "Size" + sizeLabel(instance.param);
                          });
 
 // The notice in a 40x12 terminal, as a player sees it: over the corner of
@@ -298,9 +298,9 @@ TEST_P(Resize, ChangesNothingInTheSceneAndBothWindowsFollow) {
 INSTANTIATE_TEST_SUITE_P(EveryScene, Resize,
                          ::testing::Values(Scene::TitlePage, Scene::Instructions, Scene::Dialogue,
                                            Scene::Field, Scene::Battle, Scene::GameOver),
-                         [](const ::testing::TestParamInfo<Scene> &info) {
+                         [](const ::testing::TestParamInfo<Scene> &instance) {
                            std::string label;
-                           for (const char *c = sceneName(info.param); *c != '\0'; ++c) {
+                           for (const char *c = sceneName(instance.param); *c != '\0'; ++c) {
                              if (*c != ' ') {
                                label += *c;
                              }

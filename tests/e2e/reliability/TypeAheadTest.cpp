@@ -63,8 +63,8 @@ TEST_P(TypeAhead, EndsTheGameWithinHalfASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backlogs, TypeAhead, ::testing::ValuesIn(kBacklogs),
-                         [](const ::testing::TestParamInfo<Backlog> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Backlog> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 // The walker after two battles: the next encounter is a battle straight
@@ -187,8 +187,8 @@ TEST_P(TypedDuringTheGame, NeverReachesTheShell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, TypedDuringTheGame, ::testing::ValuesIn(kWaysOut),
-                         [](const ::testing::TestParamInfo<WayOut> &info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<WayOut> &instance) {
+                           return std::string(instance.param.name);
                          });
 
 }  // namespace

@@ -35,8 +35,8 @@ TEST_P(Soak, RandomKeysNeverCrashAndQStillQuits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                           return "FirstSeedPlus" + std::to_string(info.param);
+                         [](const ::testing::TestParamInfo<int> &instance) {
+                           return "FirstSeedPlus" + std::to_string(instance.param);
                          });
 
 // The field walk seldom finds the goal by chance: this run goes to the boss

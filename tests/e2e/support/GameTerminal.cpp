@@ -382,10 +382,10 @@ std::string GameTerminal::readFile(const std::string &name) const {
     std::remove((dir_ + "/" + f).c_str());
   }
   pid_ = -1;
-  // The sanitizers report to stderr, which the test reads back; an error
-  // aborts the game so that its exit status shows it too.
+  // The sanitizers report to stderr, which the test reads back; an error, or
+  // a leak found as the game ends, aborts it so that its exit status shows it too.
   const std::string env = "TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
-                          " ASAN_OPTIONS=abort_on_error=1:detect_leaks=0"
+                          " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1"
                           " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
   const std::string game =
       "echo $$ > pid; exec env " + env + " " + shellQuoted(WILDJOG_E2E_BINARY) + " 2> stderr";

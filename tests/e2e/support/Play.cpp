@@ -26,7 +26,8 @@ bool isScene(const Screen &s, Scene scene) { return sceneOf(s) == scene; }
   if (!talked) {
     return talked;
   }
-  return game.waitFor([](const Screen &s) { return isScene(s, Scene::Field); }, "the field");
+  return game.waitFor([](const Screen &shown) { return isScene(shown, Scene::Field); },
+                      "the field");
 }
 
 ::testing::AssertionResult finishConversation(GameTerminal &game, std::vector<std::string> *lines) {
