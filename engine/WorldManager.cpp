@@ -16,8 +16,8 @@ WorldManager::WorldManager() {
 }
 
 WorldManager *WorldManager::getInstance() {
-  static WorldManager worldMan;
-  return &worldMan;
+  static WorldManager WorldMan;
+  return &WorldMan;
 }
 
 int WorldManager::startUp() { return Manager::startUp(); }
