@@ -57,10 +57,7 @@ TEST_P(NoColour, DecidesWhetherTheFieldHasItsRedPennant) {
   ASSERT_TRUE(game.quitCleanly());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, NoColour, ::testing::ValuesIn(kSettings),
-                         [](const ::testing::TestParamInfo<Setting> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Settings, NoColour, ::testing::ValuesIn(kSettings), RowName());
 
 }  // namespace
 }  // namespace e2e

@@ -103,10 +103,7 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
   EXPECT_LE(logged, after) << game.log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, FarClock, ::testing::ValuesIn(kFarTimes),
-                         [](const ::testing::TestParamInfo<FarTime> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Times, FarClock, ::testing::ValuesIn(kFarTimes), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -129,10 +129,7 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions),
-                         [](const ::testing::TestParamInfo<Options> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions), RowName());
 
 TEST_F(E2E, VersionIsTheProjectsAndHelpNamesTheKeysTheLogAndTheManualPage) {
   const std::string dir = game.dir();
@@ -208,10 +205,7 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
   EXPECT_FALSE(game.alternateScreen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Refusals, Refused, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Refusals, Refused, ::testing::ValuesIn(kRefusals), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -196,10 +196,7 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
   place.check(workdir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, UnwritableLog, ::testing::ValuesIn(kPlaces),
-                         [](const ::testing::TestParamInfo<Place> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableLog, ::testing::ValuesIn(kPlaces), RowName());
 
 }  // namespace
 }  // namespace reliability

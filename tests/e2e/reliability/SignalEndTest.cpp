@@ -21,8 +21,6 @@ struct Sent {
 
 void PrintTo(const Sent &sent, std::ostream *out) { *out << sent.name; }
 
-std::string sentName(const ::testing::TestParamInfo<Sent> &info) { return info.param.name; }
-
 const Sent kEnding[] = {
     {"INT", SIGINT},       {"TERM", SIGTERM}, {"HUP", SIGHUP},   {"QUIT", SIGQUIT},
     {"USR1", SIGUSR1},     {"USR2", SIGUSR2}, {"ALRM", SIGALRM}, {"PIPE", SIGPIPE},
@@ -48,7 +46,7 @@ TEST_P(EndingSignal, EndsTheGameCleanlyAndIsRaisedAgain) {
   EXPECT_TRUE(log);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(kEnding), sentName);
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(kEnding), RowName());
 
 // As nohup or a launcher leaves them.
 const Sent kIgnored[] = {{"INT", SIGINT}, {"HUP", SIGHUP}, {"USR1", SIGUSR1}};
@@ -71,7 +69,7 @@ TEST_P(IgnoredSignal, StaysIgnored) {
   EXPECT_TRUE(wellFormedLog(game.log()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignal, ::testing::ValuesIn(kIgnored), sentName);
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignal, ::testing::ValuesIn(kIgnored), RowName());
 
 const Sent kCrashes[] = {
     {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"FPE", SIGFPE}, {"ILL", SIGILL}, {"ABRT", SIGABRT},
@@ -99,7 +97,7 @@ TEST_P(CrashSignal, GivesTheTerminalBackAndDiesOfIt) {
   EXPECT_TRUE(back);
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::ValuesIn(kCrashes), sentName);
+INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::ValuesIn(kCrashes), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -62,10 +62,7 @@ TEST_P(TypeAhead, EndsTheGameWithinHalfASecond) {
   EXPECT_TRUE(wellFormedLog(game.log()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backlogs, TypeAhead, ::testing::ValuesIn(kBacklogs),
-                         [](const ::testing::TestParamInfo<Backlog> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Backlogs, TypeAhead, ::testing::ValuesIn(kBacklogs), RowName());
 
 // The walker after two battles: the next encounter is a battle straight
 // away, with no conversation before it, and in a battle every Right moves
@@ -186,10 +183,7 @@ TEST_P(TypedDuringTheGame, NeverReachesTheShell) {
                                                << s.picture();
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, TypedDuringTheGame, ::testing::ValuesIn(kWaysOut),
-                         [](const ::testing::TestParamInfo<WayOut> &instance) {
-                           return std::string(instance.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(WaysOut, TypedDuringTheGame, ::testing::ValuesIn(kWaysOut), RowName());
 
 }  // namespace
 }  // namespace reliability

@@ -148,6 +148,14 @@ class GameTerminal {
   std::string gameTerm_;
 };
 
+// Names each case of a parameterised test after its row's `name`.
+struct RowName {
+  template <typename Row>
+  std::string operator()(const ::testing::TestParamInfo<Row> &info) const {
+    return info.param.name;
+  }
+};
+
 // Fixture for every end-to-end test: `game` is fresh per test, and its run is
 // checked at the end whatever the test did.
 class E2E : public ::testing::Test {
