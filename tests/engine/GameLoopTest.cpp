@@ -24,6 +24,7 @@
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "GTestCompat.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 

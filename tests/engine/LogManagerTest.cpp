@@ -15,6 +15,7 @@
 
 #include "Clock.h"
 #include "GameManager.h"
+#include "GTestCompat.h"
 #include "TestTerminal.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Position.h"
+#include "GTestCompat.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
