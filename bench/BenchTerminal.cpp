@@ -1,6 +1,5 @@
 #include "BenchTerminal.h"
 
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "PseudoTerminal.h"
 #include "GraphicsManager.h"
 
 namespace benchterm {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <ncurses.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PseudoTerminal.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
 #include "Object.h"
