@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "PseudoTerminal.h"
 #include "GraphicsManager.h"
+#include "PseudoTerminal.h"
 
 namespace benchterm {
 namespace {

@@ -92,9 +92,9 @@ void prepareCrashRestore(const TerminalStreams &streams) {
     const char *mouse = tigetstr("XM");
 #ifdef WILDJOG_NO_TIPARM
     // macOS's system curses (5.7) has only X/Open's tparm, of nine parameters.
-    const char *off =
-        isCapability(mouse) ? tparm(const_cast<char *>(mouse), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L)
-                            : nullptr;
+    const char *off = isCapability(mouse)
+                          ? tparm(const_cast<char *>(mouse), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L)
+                          : nullptr;
 #else
     const char *off = isCapability(mouse) ? tiparm(mouse, 0) : nullptr;
 #endif

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "PseudoTerminal.h"
 #include "GameTerminal.h"
+#include "PseudoTerminal.h"
 
 namespace e2e {
 namespace {

@@ -17,6 +17,7 @@
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
+#include "GTestCompat.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -24,7 +25,6 @@
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
-#include "GTestCompat.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 

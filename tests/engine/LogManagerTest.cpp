@@ -14,8 +14,8 @@
 #include <string>
 
 #include "Clock.h"
-#include "GameManager.h"
 #include "GTestCompat.h"
+#include "GameManager.h"
 #include "TestTerminal.h"
 
 namespace {

@@ -14,6 +14,7 @@
 
 #include "Event.h"
 #include "EventStep.h"
+#include "GTestCompat.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -21,7 +22,6 @@
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
-#include "GTestCompat.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 

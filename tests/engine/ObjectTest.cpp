@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "GTestCompat.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Position.h"
-#include "GTestCompat.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "PseudoTerminal.h"
 #include "GraphicsManager.h"
 #include "LogManager.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "PseudoTerminal.h"
 #include "WorldManager.h"
 
 namespace testterm {
