@@ -49,8 +49,9 @@ unmount_all() {
   mounted=()
 }
 trap unmount_all EXIT
+trap 'exit 130' INT TERM  # the mounts go on these too
 bind() {
-  mount --bind "$1" "$root$1"
+  mountpoint -q "$root$1" || mount --bind "$1" "$root$1"  # one left by a killed run is reused
   mounted+=("$root$1")
 }
 in_root() {
@@ -61,9 +62,9 @@ in_root() {
 start=$SECONDS
 if [ ! -x "$root/usr/bin/apt-get" ]; then
   echo "== debootstrap $release into $root"
-  rm -rf "$root"
+  rm -rf --one-file-system "$root" "$root.new"
   debootstrap --variant=minbase "$release" "$root.new" "$mirror" >"$cache/$release.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$cache/$release.debootstrap.log" >&2; rm -rf "$root.new"; fail "debootstrap failed"; }
+    { tail -n 20 "$cache/$release.debootstrap.log" >&2; rm -rf --one-file-system "$root.new"; fail "debootstrap failed"; }
   mv "$root.new" "$root"
 fi
 
@@ -73,7 +74,6 @@ bind /dev/pts
 
 if [ "$(cat "$root/.wildjog-packages" 2>/dev/null)" != "$packages" ]; then
   echo "== installing in the chroot: $packages"
-  # shellcheck disable=SC2086  # the list is words
   in_root sh -c "apt-get update -qq && apt-get install -y -qq --no-install-recommends $packages" \
     >"$cache/$release.apt.log" 2>&1 || { tail -n 20 "$cache/$release.apt.log" >&2; fail "apt-get failed"; }
   echo "$packages" >"$root/.wildjog-packages"
@@ -81,7 +81,7 @@ fi
 echo "== [$((SECONDS - start)) s] chroot ready: $(in_root sh -c 'g++ --version | head -n 1; cmake --version | head -n 1; tmux -V; dpkg-query -W -f "\${Package} \${Version}\n" libgtest-dev libncurses-dev' | tr '\n' ';')"
 
 echo "== copying the source into $root/src"
-rm -rf "$root/src"
+rm -rf --one-file-system "$root/src"
 mkdir -p "$root/src"
 git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
