@@ -24,7 +24,7 @@ unset(CMAKE_REQUIRED_LIBRARIES)
 # openpty and forkpty, for the tests and benchmarks that run curses on a
 # pseudo-terminal of their own: <pty.h> on Linux, <util.h> on macOS,
 # <libutil.h> on FreeBSD; in libc, or in libutil (glibc before 2.34, FreeBSD).
-# The target wildjog_pty carries the choice to tests/support/Pty.h.
+# The target wildjog_pty carries the choice to tests/support/PseudoTerminal.h.
 add_library(wildjog_pty INTERFACE)
 target_include_directories(wildjog_pty INTERFACE ${PROJECT_SOURCE_DIR}/tests/support)
 check_include_file_cxx(pty.h WILDJOG_HAVE_PTY_H)

@@ -17,8 +17,8 @@ namespace e2e {
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
 
-// Linux, where the tests that preload a library into the game (LD_PRELOAD)
-// can run; CMake decides (cmake/Platform.cmake).
+// Linux, where a test can preload a library into the game (LD_PRELOAD) and
+// read /proc; CMake decides (cmake/Platform.cmake).
 constexpr bool kOnLinux = WILDJOG_E2E_LINUX;
 
 // Sanitizer builds run the game several times slower; every wait stretches.
