@@ -1,6 +1,5 @@
 #include "BenchTerminal.h"
 
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <thread>
 
 #include "GraphicsManager.h"
+#include "PseudoTerminal.h"
 
 namespace benchterm {
 namespace {

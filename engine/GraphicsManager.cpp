@@ -90,7 +90,15 @@ void prepareCrashRestore(const TerminalStreams &streams) {
   // the common one when the terminal names none.
   if (isCapability(tigetstr("kmous"))) {
     const char *mouse = tigetstr("XM");
-    appendCapability(restore, isCapability(mouse) ? tiparm(mouse, 0) : "\033[?1000l");
+#ifdef WILDJOG_NO_TIPARM
+    // macOS's system curses (5.7) has only X/Open's tparm, of nine parameters.
+    const char *off = isCapability(mouse)
+                          ? tparm(const_cast<char *>(mouse), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L)
+                          : nullptr;
+#else
+    const char *off = isCapability(mouse) ? tiparm(mouse, 0) : nullptr;
+#endif
+    appendCapability(restore, off != nullptr ? off : "\033[?1000l");
   }
   appendCapability(restore, tigetstr("sgr0"));
   appendCapability(restore, tigetstr("op"));

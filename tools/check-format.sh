@@ -5,7 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t files < <(find engine game tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+# A read loop, not mapfile: macOS's bash is 3.2.
+files=()
+while IFS= read -r file; do
+  files+=("$file")
+done < <(find engine game tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 if [ "${#files[@]}" -eq 0 ]; then
   echo "check-format: no sources found" >&2
   exit 1

@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=build-fuzz-coverage
-jobs=$(nproc)
+jobs=$(getconf _NPROCESSORS_ONLN)
 [ "$jobs" -le 6 ] || jobs=6
 
 cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -37,7 +37,10 @@ LLVM_PROFILE_FILE="$out/corpus-%p.profraw" "$build/tests/fuzz/wildjog_fuzz" -run
   -max_len=8192 "${corpora[@]}" 2>"$out/run.log"
 llvm-profdata merge -sparse "$out"/corpus-*.profraw -o "$out/corpus.profdata"
 
-mapfile -t sources < <(ls engine/*.cpp game/*.cpp | grep -v '^game/game\.cpp$')
+sources=()
+for source in engine/*.cpp game/*.cpp; do
+  [ "$source" = game/game.cpp ] || sources+=("$source")
+done
 llvm-cov report "$build/tests/fuzz/wildjog_fuzz" -instr-profile="$out/corpus.profdata" \
   "${sources[@]}"
 llvm-cov show "$build/tests/fuzz/wildjog_fuzz" -instr-profile="$out/corpus.profdata" \

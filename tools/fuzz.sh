@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 workers=${2:-1}
 build=${WILDJOG_FUZZ_BUILD:-build-fuzz}
-jobs=$(nproc)
+jobs=$(getconf _NPROCESSORS_ONLN)
 [ "$jobs" -le 6 ] || jobs=6
 
 cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 build=${1:-build-lint}
 cmake -B "$build" -S . -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DWILDJOG_TESTS=OFF >/dev/null
-jobs=$(nproc)
+jobs=$(getconf _NPROCESSORS_ONLN)
 root=$(pwd)
 if run-clang-tidy -p "$build" -j "$jobs" -quiet "$root/(engine|game)/.*\.cpp$"; then
   echo "lint: clang-tidy found nothing in engine/ and game/"

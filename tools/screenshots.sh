@@ -23,7 +23,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 cmake -B "$build" -S . >/dev/null
-jobs=$(nproc)
+jobs=$(getconf _NPROCESSORS_ONLN)
 [ "$jobs" -le 6 ] || jobs=6
 cmake --build "$build" -j "$jobs" --target wildjog
 /usr/bin/python3 tools/screenshots.py "$build/game/wildjog" docs

@@ -41,7 +41,6 @@ TEST_F(E2E, LogsStartUpAndShutDownInOrder) {
   const std::time_t after = std::time(nullptr);
 
   const std::vector<std::string> lines = game.logLines();
-  ASSERT_GE(lines.size(), 5u) << game.log();
   const std::regex format(R"(^\|Time:  \d\d : \d\d : \d\d\|  Message:  (.*)$)");
   std::vector<std::string> messages;
   for (const std::string &line : lines) {
@@ -49,6 +48,8 @@ TEST_F(E2E, LogsStartUpAndShutDownInOrder) {
     ASSERT_TRUE(std::regex_match(line, match, format)) << "log line: " << line;
     messages.push_back(match[1]);
   }
+  // Checked on messages, not lines: GCC 14 then sees messages[0] exists.
+  ASSERT_GE(messages.size(), 5u) << game.log();
   EXPECT_EQ(messages[0], "log manager has started!");
   EXPECT_EQ(messages[1], "Game Manager has started!");
   std::smatch clock;

@@ -4,7 +4,6 @@
 // measure, and each sleep it asks for is the whole frame. Nothing is timed.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "GameTerminal.h"
+#include "PseudoTerminal.h"
 
 namespace e2e {
 namespace {
@@ -42,6 +42,10 @@ void drain(int master, int ms) {
 }
 
 TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
+  if (!kOnLinux) {
+    GTEST_SKIP() << "the sleep recorder is preloaded with LD_PRELOAD, which only Linux's loader "
+                    "takes this way";
+  }
   char pattern[] = "/tmp/wildjog-frame-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   const std::string sleepLog = dir + "/sleeps";

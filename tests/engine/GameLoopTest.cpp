@@ -17,6 +17,7 @@
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
+#include "GTestCompat.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"

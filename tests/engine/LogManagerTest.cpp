@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Clock.h"
+#include "GTestCompat.h"
 #include "GameManager.h"
 #include "TestTerminal.h"
 

@@ -14,6 +14,7 @@
 
 #include "Event.h"
 #include "EventStep.h"
+#include "GTestCompat.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"

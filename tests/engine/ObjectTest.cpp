@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GTestCompat.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Position.h"

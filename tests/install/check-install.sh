@@ -105,7 +105,8 @@ grep -q 'quillwork\.log' <<<"$page" || fail "the manual page does not name quill
 for word in '\\-\\-help' '\\-\\-version' NO_COLOR TERM; do
   grep -q "$word" <<<"$page" || fail "the manual page does not name $word"
 done
-if command -v man >/dev/null; then
+# --warnings is man-db's (Linux); macOS's and FreeBSD's man have no such option.
+if command -v man >/dev/null && command -v mandb >/dev/null; then
   rendered=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man6/wildjog.6.gz" 2>"$stage/man.err")
   [ ! -s "$stage/man.err" ] || { cat "$stage/man.err" >&2; fail "man warned about the page"; }
   grep -q "wildjog $version" <<<"$rendered" || fail "the rendered page does not show version $version"

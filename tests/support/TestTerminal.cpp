@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <ncurses.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "PseudoTerminal.h"
 #include "WorldManager.h"
 
 namespace testterm {

@@ -61,6 +61,10 @@ const FarTime kFarTimes[] = {
 class FarClock : public Launched, public ::testing::WithParamInterface<FarTime> {};
 
 TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
+  if (!kOnLinux) {
+    GTEST_SKIP() << "the clock shift is preloaded with LD_PRELOAD and calls Linux's "
+                    "SYS_clock_gettime and CLOCK_REALTIME_COARSE";
+  }
   const FarTime far = GetParam();
   const std::string source = game.dir() + "/clockshift.c";
   const std::string library = game.dir() + "/clockshift.so";

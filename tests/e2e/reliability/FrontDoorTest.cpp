@@ -3,6 +3,8 @@
 // status 2; and where the game cannot be played (no terminal on its input or
 // output, TERM unset or unknown, a terminal that cannot move the cursor) it
 // says why in one line and exits 1, leaving an earlier log as it was.
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +98,12 @@ class OptionsAnswered : public E2E, public ::testing::WithParamInterface<Options
 // option that started the game would hang or be refused, not answer.
 TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
   const Options options = GetParam();
+  if (shellOutput("command -v timeout").empty()) {
+    GTEST_SKIP() << "no timeout(1) to bound the run (coreutils; not on macOS)";
+  }
+  if (std::string(options.stdoutTo) == "/dev/full" && ::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full, a device of Linux's";
+  }
   const std::string dir = game.dir();
   { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
   const int limit = 10 * slowdown();

@@ -62,7 +62,11 @@ std::string readOnly(const std::string &workdir, std::string *skip) {
   return kNobody;
 }
 
-std::string fullDevice(const std::string &workdir, std::string *) {
+std::string fullDevice(const std::string &workdir, std::string *skip) {
+  if (::access("/dev/full", W_OK) != 0) {
+    *skip = "no /dev/full, a device of Linux's, to put the log on";
+    return "";
+  }
   ::mkdir(workdir.c_str(), 0755);
   ::symlink("/dev/full", (workdir + "/quillwork.log").c_str());
   return "";

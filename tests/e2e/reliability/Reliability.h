@@ -116,6 +116,11 @@ inline bool processGone(int pid) {
   if (pid <= 0 || ::kill(pid, 0) != 0) {
     return true;
   }
+  if (!kOnLinux) {
+    // No /proc to read: ps says the state.
+    const std::string state = shellOutput("ps -o stat= -p " + std::to_string(pid));
+    return state.empty() || state.find('Z') != std::string::npos;
+  }
   const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
   const size_t paren = stat.rfind(')');
   return paren != std::string::npos && paren + 2 < stat.size() &&

@@ -17,6 +17,10 @@ namespace e2e {
 constexpr int kColumns = 80;
 constexpr int kRows = 24;
 
+// Linux, where a test can preload a library into the game (LD_PRELOAD) and
+// read /proc; CMake decides (cmake/Platform.cmake).
+constexpr bool kOnLinux = WILDJOG_E2E_LINUX;
+
 // Sanitizer builds run the game several times slower; every wait stretches.
 int slowdown();
 std::chrono::milliseconds scaled(int milliseconds);

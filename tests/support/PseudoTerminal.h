@@ -1,0 +1,16 @@
+#ifndef PSEUDOTERMINAL_H
+#define PSEUDOTERMINAL_H
+
+// openpty and forkpty live in a different header on each system; CMake finds
+// which (cmake/Platform.cmake) and the target wildjog_pty says so here.
+#include <sys/types.h>  // FreeBSD's <libutil.h> wants it first
+
+#if defined(WILDJOG_PTY_UTIL_H)
+#include <util.h>  // macOS
+#elif defined(WILDJOG_PTY_LIBUTIL_H)
+#include <libutil.h>  // FreeBSD
+#else
+#include <pty.h>  // Linux
+#endif
+
+#endif
