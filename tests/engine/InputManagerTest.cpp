@@ -5,6 +5,7 @@
 #include <ncurses.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -95,9 +96,10 @@ TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
 }
 
 TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
-  testterm::type("qxzQXZ");
-  EXPECT_EQ(frames(7), (Journal{"in key 113", "in key 120", "in key 122", "in key 81", "in key 88",
-                                "in key 90"}));
+  testterm::type("xzQXZq");  // the q last: it would drop what came after it
+  EXPECT_EQ(frames(7), (Journal{"in key 113"}));
+  testterm::type("xzQXZ");
+  EXPECT_EQ(frames(6), (Journal{"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}));
 }
 
 TEST_F(InputManagerTest, EnterIsNotTurnedIntoANewline) {
@@ -235,13 +237,52 @@ TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
       {"one short of the queue", "abcdefghi", "abcdefghi"},
       {"a full queue", "abcdefghij", "abcdefghij"},
       {"one more than it holds", "abcdefghijk", "bcdefghijk"},
-      // More than the first frame could read one key at a time: one frame reads it all.
-      {"a paste of 3000", std::string(2990, '.') + "0123456789", "0123456789"},
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
     testterm::type(row.typed);
     EXPECT_EQ(frames(static_cast<int>(row.typed.size()) + 2), keysOf(row.handled));
+  }
+}
+
+// More than the first frame could read one key at a time: the reading goes
+// on over the next frames, for a few milliseconds each, and what is handled
+// ends with the newest keys in order.
+TEST_F(InputManagerTest, PasteIsReadInAFewFramesAndEndsWithItsNewestKeys) {
+  testterm::type(std::string(2990, '.') + "0123456789");
+  const Journal handled = frames(400);
+  ASSERT_GE(handled.size(), 10u);
+  EXPECT_LT(handled.size(), 200u) << "the paste was not read ahead";
+  EXPECT_EQ(Journal(handled.end() - 10, handled.end()), keysOf("0123456789"));
+  EXPECT_EQ(std::count(handled.begin(), handled.end(), "in key 46"),
+            static_cast<long>(handled.size()) - 10);
+}
+
+// The quit key goes ahead of everything: the next key handled, and nothing
+// typed after it kept, however much is queued before it or typed behind it.
+TEST_F(InputManagerTest, QuitKeyIsHandledInTheFrameThatReadsItWhateverFollows) {
+  ASSERT_EQ(InputManager::QUIT_KEY, 'q');
+  struct Case {
+    const char *name;
+    std::string before;  // typed and partly handled first
+    std::string typed;   // then at once
+  };
+  const Case cases[] = {
+      {"alone", "", "q"},
+      {"ten keys behind it", "", "q1234567890"},
+      {"a paste behind it", "", "q" + std::string(3000, 'a')},
+      {"keys queued before it", "abcdefgh", "ijq12"},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    if (!row.before.empty()) {
+      testterm::type(row.before);
+      EXPECT_EQ(frame(), keysOf(row.before.substr(0, 1)));
+    }
+    testterm::type(row.typed);
+    EXPECT_EQ(frame(), keysOf("q"));
+    EXPECT_EQ(frames(5), Journal{}) << "keys after the q were kept";
+    input->discardInput();
   }
 }
 
