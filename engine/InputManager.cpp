@@ -36,8 +36,7 @@ long nowNs() {
 }
 }  // namespace
 
-InputManager::InputManager()
-    : queue(), first(0), waiting(0), quitRead(false), terminalGone(false) {
+InputManager::InputManager() : queue(), first(0), waiting(0), quitRead(false), terminalGone(false) {
   InputManager::startUp();
 }
 

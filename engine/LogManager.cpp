@@ -50,7 +50,8 @@ int makeFreshFile(char (&name)[64]) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::snprintf(name, sizeof name, "%s.%ld.%u.new", kLogFileName, static_cast<long>(getpid()),
                   counter++);
-    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    const int fd =
+        open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
     }

@@ -99,7 +99,8 @@ TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
   testterm::type("xzQXZq");  // the q last: it would drop what came after it
   EXPECT_EQ(frames(7), (Journal{"in key 113"}));
   testterm::type("xzQXZ");
-  EXPECT_EQ(frames(6), (Journal{"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}));
+  EXPECT_EQ(frames(6),
+            (Journal{"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}));
 }
 
 TEST_F(InputManagerTest, EnterIsNotTurnedIntoANewline) {
