@@ -235,6 +235,22 @@ TEST_F(OwnSession, CtrlZAmongResizesStillAnswersQ) {
   EXPECT_TRUE(givenBack());
 }
 
+// Ctrl-Z typed all through the game's end: none of them puts the game's
+// screen back once the terminal has been given back.
+TEST_F(OwnSession, CtrlZDuringTheEndLeavesTheTerminalGivenBack) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  send("q");
+  const auto begin = Clock::now();
+  while (!gone() && msSince(begin) < 5000 * slowdown()) {
+    send("\x1a");
+    drain(1);
+  }
+  ASSERT_TRUE(gone()) << "q did not end the game among Ctrl-Z";
+  drain(50);
+  EXPECT_TRUE(exitedWith(0)) << "status " << status;
+  EXPECT_TRUE(givenBack());
+}
+
 // Keys that used to hold the game or its q up. Each ends the game within its
 // limit, with status 0 and the terminal given back.
 struct HeldUp {
