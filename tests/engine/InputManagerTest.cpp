@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Event.h"
@@ -168,6 +170,43 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
   EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
   // Waiting for the rest of an escape sequence is short next to a frame.
   EXPECT_LT(slowest, 100);
+}
+
+// Escape held down with a fast repeat: every lone Escape waits in curses for
+// the rest of a sequence, and the next one comes before that wait is over.
+// The reading still stops within a frame, and a q among them is handled.
+TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
+  // Held for two seconds at most, so that a read that never stops ends too.
+  std::atomic<bool> held{true};
+  std::thread repeat([&held] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (held && std::chrono::steady_clock::now() < until) {
+      testterm::type("\x1b");  // then 20 ms
+    }
+  });
+  usleep(100000);  // the repeat under way
+  long slowest = 0;
+  Journal got;
+  for (int i = 0; i < 20; ++i) {
+    if (i == 10) {
+      testterm::type("q");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Journal one = frame();
+    slowest = std::max<long>(
+        slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()));
+    got.insert(got.end(), one.begin(), one.end());
+    usleep(33000);
+  }
+  held = false;
+  repeat.join();
+  // 4 ms of reading and one escape delay of 25 ms at most; generous for a
+  // loaded machine, and far below the two seconds of the repeat.
+  EXPECT_LT(slowest, 100);
+  EXPECT_GE(std::count(got.begin(), got.end(), "in key 27"), 3) << "the Escapes were not read";
+  EXPECT_NE(std::find(got.begin(), got.end(), "in key 113"), got.end()) << "the q was not handled";
 }
 
 TEST_F(InputManagerTest, EscapeAndKeyTypedTogetherAreTwoKeys) {

@@ -210,7 +210,9 @@ TEST_F(OwnSession, CtrlZInBurstsThenQLeavesTheTerminalAsItWas) {
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game after Ctrl-Z";
   EXPECT_TRUE(exitedWith(0)) << "status " << status;
   EXPECT_TRUE(givenBack());
-  EXPECT_TRUE(wellFormedLog(readText(dir + "/quillwork.log")));
+  const std::string log = readText(dir + "/quillwork.log");
+  EXPECT_NE(log.find("stopped by Ctrl-Z"), std::string::npos) << "no Ctrl-Z reached the game";
+  EXPECT_TRUE(wellFormedLog(log));
 }
 
 // Ctrl-Z among resizes: each stop gives the terminal back and takes it again
@@ -233,6 +235,8 @@ TEST_F(OwnSession, CtrlZAmongResizesStillAnswersQ) {
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game after the storm";
   EXPECT_TRUE(exitedWith(0)) << "status " << status;
   EXPECT_TRUE(givenBack());
+  const std::string log = readText(dir + "/quillwork.log");
+  EXPECT_NE(log.find("stopped by Ctrl-Z"), std::string::npos) << "no Ctrl-Z reached the game";
 }
 
 // Ctrl-Z typed all through the game's end: none of them puts the game's
