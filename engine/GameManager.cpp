@@ -127,14 +127,8 @@ void holdStops(bool hold) {
 // The game's own handler for Ctrl-Z, over the one curses installs (which
 // would end and redraw the screen inside the signal, whatever the game was
 // doing), unless the stop was ignored when the game started.
-bool &ownsStops() {
-  static bool owns = false;
-  return owns;
-}
-
 void catchStopSignal() {
-  ownsStops() = !startedIgnored(SIGTSTP);
-  if (!ownsStops()) {
+  if (startedIgnored(SIGTSTP)) {
     return;
   }
   struct sigaction action = {};
