@@ -29,6 +29,12 @@ volatile std::sig_atomic_t &caughtSignal() {
   return signalNumber;
 }
 
+// A stop asked for (Ctrl-Z), to be carried out between frames.
+volatile std::sig_atomic_t &stopRequested() {
+  static volatile std::sig_atomic_t requested = 0;
+  return requested;
+}
+
 // The crash signals' actions from before the game's, in kCrashSignals' order.
 struct sigaction *previousCrashActions() {
   static struct sigaction previous[kCrashSignalCount];
@@ -43,6 +49,30 @@ void onEndingSignal(int signalNumber) {
   }
 }
 
+// Only noted: giving the terminal back and taking it again are curses' work,
+// which no signal handler may do.
+void onStopSignal(int) { stopRequested() = 1; }
+
+// Sent by a process (kill, raise, abort, sigqueue), not raised by a fault.
+bool wasSent(const siginfo_t *info) {
+  if (info == nullptr) {
+    return true;
+  }
+  switch (info->si_code) {
+    case SI_USER:
+    case SI_QUEUE:
+#ifdef SI_TKILL
+    case SI_TKILL:
+#endif
+#ifdef SI_LWP
+    case SI_LWP:
+#endif
+      return true;
+    default:
+      return false;
+  }
+}
+
 void onCrashSignal(int signalNumber, siginfo_t *info, void *) {
   GraphicsManager::giveTerminalBackInACrash();
   for (int i = 0; i < kCrashSignalCount; ++i) {
@@ -53,7 +83,7 @@ void onCrashSignal(int signalNumber, siginfo_t *info, void *) {
   // A fault comes again when the handler returns, now to the action from
   // before (a sanitizer's report, or death with a core); a signal that was
   // sent (kill, abort) is sent again, and arrives on the return.
-  if (info == nullptr || info->si_code <= 0) {
+  if (wasSent(info)) {
     raise(signalNumber);
   }
 }
@@ -82,6 +112,45 @@ void catchEndingSignals() {
       sigaction(signalNumber, &action, nullptr);
     }
   }
+}
+
+// Ctrl-Z held off while the terminal changes hands (start-up, shut-down, a
+// stop and the return from it): one arriving then waits, and is taken up
+// between frames.
+void holdStops(bool hold) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTSTP);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
+}
+
+// The game's own handler for Ctrl-Z, over the one curses installs (which
+// would end and redraw the screen inside the signal, whatever the game was
+// doing), unless the stop was ignored when the game started.
+void catchStopSignal() {
+  if (startedIgnored(SIGTSTP)) {
+    return;
+  }
+  struct sigaction action = {};
+  action.sa_handler = onStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: the frame's sleep ends at once
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Stops the process as Ctrl-Z's default action would, so that the shell sees
+// a stopped job; returns once it is continued. Where nothing could continue
+// it (its process group orphaned, as when the game leads its own session),
+// the kernel drops the stop and this returns at once.
+void stopAsTheDefaultWould() {
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  sigaction(SIGTSTP, &byDefault, nullptr);
+  raise(SIGTSTP);    // held off until
+  holdStops(false);  // here, where the process stops
+  holdStops(true);
+  catchStopSignal();
 }
 
 // A crash from a stack overflow has no stack left to run its handler on, so
@@ -120,6 +189,7 @@ GameManager *GameManager::getInstance() {
 }
 
 int GameManager::startUp() {
+  holdStops(true);
   setType("GameManager");
   Manager::startUp();
   LogManager::getInstance();
@@ -127,11 +197,16 @@ int GameManager::startUp() {
   InputManager::getInstance();
   catchEndingSignals();
   catchCrashSignals();
+  catchStopSignal();
   LogManager::getInstance()->writeLog("Game Manager has started!");
+  holdStops(false);
   return 1;
 }
 
+// Ctrl-Z stays held off from here on: the game is ending, and a stop now
+// would only come between the terminal given back and the exit.
 void GameManager::shutDown() {
+  holdStops(true);
   LogManager::getInstance()->shutDown();
   WorldManager::getInstance()->shutDown();
   GraphicsManager::getInstance()->shutDown();
@@ -157,11 +232,33 @@ void GameManager::run(int newFrameTime) {
       const timespec pause = {0, sleep};
       nanosleep(&pause, nullptr);
     }
+    // A terminal gone ends the game as its hang-up signal does, also where
+    // that signal is ignored (nohup) or never comes.
+    if (caughtSignal() == 0 && InputManager::getInstance()->getTerminalGone()) {
+      log->writeLog("the terminal has hung up");
+      caughtSignal() = SIGHUP;
+    }
     if (caughtSignal() != 0) {
       gameOver = true;
+    } else if (stopRequested() != 0) {
+      stopForTheShell();
     }
   }
   log->writeLog("end of gameloop");
+}
+
+void GameManager::stopForTheShell() {
+  LogManager *log = LogManager::getInstance();
+  GraphicsManager *graphics = GraphicsManager::getInstance();
+  holdStops(true);
+  log->writeLog("stopped by Ctrl-Z");
+  graphics->giveTerminalBack();
+  stopAsTheDefaultWould();
+  // Ctrl-Z typed during the stop asked for the stop just made.
+  stopRequested() = 0;
+  graphics->takeTerminalAgain();
+  log->writeLog("continued");
+  holdStops(false);
 }
 
 void GameManager::runFrame() {

@@ -28,11 +28,16 @@ class GameManager : public Manager {
 
   // The signal that ended the game (the first of them, when more came), or 0.
   // Every signal whose default action ends the process ends the game
-  // cleanly, unless it was ignored when the game started.
+  // cleanly, unless it was ignored when the game started; a terminal that
+  // hangs up ends it as SIGHUP, even when that is ignored.
   int getCaughtSignal() const;
 
  private:
   GameManager();
+
+  // Ctrl-Z, between frames: the terminal given back, the process stopped, and
+  // on its return the terminal taken again and the screen redrawn.
+  void stopForTheShell();
 
   bool gameOver;  // when true, the loop ends before its next frame
   int frameTime;  // target length of a frame in ms, from run()

@@ -1,6 +1,7 @@
 #include "GraphicsManager.h"
 
 #include <ncurses.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -175,6 +176,11 @@ void GraphicsManager::setTerminal(FILE *out, FILE *in) {
 
 int GraphicsManager::startUp() {
   const TerminalStreams &streams = terminalStreams();
+  // Curses takes LINES and COLUMNS from the environment over the terminal's
+  // own size: stale or made up, they would size the screen for a terminal
+  // that is not there (or too big to allocate).
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
   if (streams.out != nullptr) {
     set_term(newterm(nullptr, streams.out, streams.in));
   } else {
@@ -252,6 +258,35 @@ void GraphicsManager::giveTerminalBackInACrash() {
     tcsetattr(restore.outFd, TCSANOW, &restore.modes);
   }
   tcflush(restore.inFd, TCIFLUSH);
+}
+
+void GraphicsManager::turnOffFlowControl() {
+  termios modes = {};
+  const int fd = crashRestore().outFd;
+  if (tcgetattr(fd, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(fd, TCSANOW, &modes);
+  }
+  def_prog_mode();  // every return to the game (after Ctrl-Z) keeps it off
+}
+
+bool GraphicsManager::inputHungUp() const {
+  pollfd input = {crashRestore().inFd, POLLIN, 0};
+  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void GraphicsManager::giveTerminalBack() {
+  endwin();
+  crashRestore().armed = 0;
+}
+
+void GraphicsManager::takeTerminalAgain() {
+  // The first update after endwin puts the game's modes and screen back and
+  // follows a size changed meanwhile; the cleared screen makes it a whole
+  // repaint, of the frame last shown.
+  clearok(curscr, TRUE);
+  doupdate();
+  crashRestore().armed = 1;
 }
 
 int GraphicsManager::getHorizontal() const { return stdscr == nullptr ? -1 : getmaxx(stdscr); }

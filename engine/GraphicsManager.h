@@ -61,6 +61,19 @@ class GraphicsManager : public Manager {
   // holds the terminal.
   static void giveTerminalBackInACrash();
 
+  // Clears the terminal's output flow control (IXON) in curses' mode for the
+  // game, after the other input modes are set: Ctrl-S would otherwise freeze
+  // the game's next write until Ctrl-Q. The shell's mode keeps it as it was.
+  void turnOffFlowControl();
+  // True when the terminal the keys come from has hung up (a pseudo-terminal
+  // whose other end is closed, a lost line). Never waits.
+  bool inputHungUp() const;
+
+  // For a stop (Ctrl-Z): the terminal given back as at shut-down, and taken
+  // again afterwards, at whatever size it has now, the whole screen redrawn.
+  void giveTerminalBack();
+  void takeTerminalAgain();
+
   int getHorizontal() const;  // columns of the terminal, -1 before curses starts
   int getVertical() const;    // rows of the terminal, -1 before curses starts
   WINDOW *getCurrentBuffer() const;

@@ -2,6 +2,8 @@
 
 #include <ncurses.h>
 
+#include <ctime>
+
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "GraphicsManager.h"
@@ -20,11 +22,23 @@ constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED;
 
 // Reads of the terminal a frame at most. Every key is at least one byte, so
 // this many empty the terminal's input buffer (4 KB) each frame even when a
-// flood keeps it full, and a flood without end still lets the frame go on.
+// flood keeps it full.
 constexpr int kMostReadsPerFrame = 4096;
+// And time spent reading a frame at most, checked before each read: a flood
+// that curses reads slowly, or a held Escape (each one waits kEscapeDelayMs
+// for the rest of a sequence), still lets the frame go on within its 33 ms.
+constexpr long kMostReadingNs = 4 * 1000000L;
+
+long nowNs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000000L + now.tv_nsec;
+}
 }  // namespace
 
-InputManager::InputManager() : queue(), first(0), waiting(0) { InputManager::startUp(); }
+InputManager::InputManager() : queue(), first(0), waiting(0), quitRead(false), terminalGone(false) {
+  InputManager::startUp();
+}
 
 InputManager *InputManager::getInstance() {
   static InputManager inputMan;
@@ -48,6 +62,9 @@ int InputManager::startUp() {
   // waiting for another key, which never comes.
   intrflush(stdscr, FALSE);
   set_escdelay(kEscapeDelayMs);
+  // Last, over the modes above: Ctrl-S and Ctrl-Q become keys like any other
+  // instead of stopping the game's output.
+  GraphicsManager::getInstance()->turnOffFlowControl();
   return Manager::startUp();
 }
 
@@ -59,6 +76,7 @@ void InputManager::shutDown() {
 void InputManager::discardInput() {
   first = 0;
   waiting = 0;
+  quitRead = false;
   flushinp();  // curses' own buffer, and the terminal's
 }
 
@@ -70,6 +88,7 @@ void InputManager::getInput() {
   const Pending next = queue[first];
   first = (first + 1) % TYPE_AHEAD;
   --waiting;
+  quitRead = false;
   if (next.click) {
     EventMouse click;
     click.setMouseAction(CLICKED);
@@ -83,10 +102,18 @@ void InputManager::getInput() {
   onEvent(&keyboard);
 }
 
+bool InputManager::getTerminalGone() const { return terminalGone; }
+
 void InputManager::readTerminal() {
-  for (int reads = 0; reads < kMostReadsPerFrame; ++reads) {
+  const long begin = nowNs();
+  for (int reads = 0; reads < kMostReadsPerFrame && !quitRead; ++reads) {
+    if (reads > 0 && nowNs() - begin > kMostReadingNs) {
+      return;  // the rest waits for the next frame
+    }
     const int key = wgetch(stdscr);
     if (key == ERR) {
+      // No key, or a terminal that is gone: curses says the same of both.
+      terminalGone = terminalGone || GraphicsManager::getInstance()->inputHungUp();
       return;
     }
     if (key == 0) {
@@ -106,6 +133,15 @@ void InputManager::readTerminal() {
 }
 
 void InputManager::enqueue(const Pending &input) {
+  if (!input.click && input.key == QUIT_KEY) {
+    // The game ends on it: nothing before it or after it matters.
+    first = 0;
+    queue[0] = input;
+    waiting = 1;
+    quitRead = true;
+    flushinp();
+    return;
+  }
   if (waiting == TYPE_AHEAD) {
     first = (first + 1) % TYPE_AHEAD;  // the oldest makes room
     --waiting;

@@ -10,22 +10,28 @@
 // its own, so the terminal's buffer never fills (a full one holds back even
 // Ctrl-C); keys and clicks then leave the queue one a frame, in the order
 // typed. When more are waiting than the queue holds, the oldest are dropped:
-// the game keeps up with the newest keys, a 'q' above all.
+// the game keeps up with the newest keys. A 'q' is above all of them: once
+// read, it is the next key handled, and nothing typed after it is kept. The
+// reading stops after a few milliseconds too, so that no stream of keys holds
+// a frame up.
 class InputManager : public Manager {
  public:
   static InputManager *getInstance();
 
   // Keys and clicks waiting at most. A key behind a full queue is handled 9
-  // frames after it is read; with the frame it waits to be read in and the
-  // frame the game ends in, a 'q' ends the game at most 11 frames (0.36 s)
-  // after it is typed, and within half a second even behind a paste that
-  // curses takes a tenth of a second to read.
+  // frames after it is read.
   static constexpr int TYPE_AHEAD = 10;
+  // The key that ends the game in every scene: handled in the frame that
+  // reads it, ahead of the keys waiting, whatever follows it.
+  static constexpr int QUIT_KEY = 'q';
 
   int startUp() override;    // 1, or -1 when the graphics manager is not started
   void shutDown() override;  // discards everything typed and not yet handled
 
   void getInput();  // reads what is waiting, then handles at most one key or click
+  // The terminal has hung up (closed, its connection lost): a read found it
+  // gone. Seen whether or not the hang-up's signal reaches the game.
+  bool getTerminalGone() const;
   // Drops the queue and whatever the terminal holds that curses has not read,
   // so that none of it reaches the next reader (the shell, after the game).
   void discardInput();
@@ -46,6 +52,8 @@ class InputManager : public Manager {
   Pending queue[TYPE_AHEAD];  // a ring, oldest at `first`
   int first;                  // index of the oldest waiting
   int waiting;                // how many wait
+  bool quitRead;              // a QUIT_KEY is in the queue, alone
+  bool terminalGone;          // see getTerminalGone()
 };
 
 #endif

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -40,32 +42,44 @@ const char *reasonNow() {
   return lstat(kLogFileName, &info) == 0 ? notOrdinary(info) : nullptr;
 }
 
-// Opens the log emptied, as fopen's "w" does, but only an ordinary file or
-// one made now. Otherwise returns null, with *reason saying why when
-// something else has the name. The look before the open keeps pipes and
-// devices from being opened at all; the name may change hands in between, so
-// the open follows no link, never waits for a pipe's reader, and what it
-// opened is looked at again before anything is emptied.
+// A fresh file of our own beside the log, made under a name of its own with
+// the log's mode; its name in `name`. -1 when none can be made (a read-only
+// directory, or a hundred names all taken).
+int makeFreshFile(char (&name)[64]) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::snprintf(name, sizeof name, "%s.%ld.%u.new", kLogFileName, static_cast<long>(getpid()),
+                  counter++);
+    const int fd =
+        open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// Opens the log emptied, but writes only a file made now: whatever has the
+// name is never opened. The look first keeps the refusals (a link, a pipe, a
+// device, a second name of another file); the name may change hands after
+// it, so the log is written to a fresh file that then takes the name over.
+// A rename replaces the name itself and never reaches through it to another
+// file. Returns null, with *reason saying why when something else has the
+// name, when there is no log.
 FILE *openLog(const char **reason) {
   *reason = reasonNow();
   if (*reason != nullptr) {
     return nullptr;
   }
-  const int fd =
-      open(kLogFileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  char name[64];
+  const int fd = makeFreshFile(name);
   if (fd < 0) {
-    *reason = reasonNow();
     return nullptr;
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
+  if (rename(name, kLogFileName) != 0) {
+    unlink(name);
     close(fd);
-    return nullptr;
-  }
-  *reason = notOrdinary(info);
-  // An ordinary file: emptied, and written without O_NONBLOCK from here on.
-  if (*reason != nullptr || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
-    close(fd);
+    *reason = reasonNow();  // a directory may have taken the name meanwhile
     return nullptr;
   }
   FILE *file = fdopen(fd, "w");

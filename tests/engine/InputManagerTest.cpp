@@ -5,8 +5,11 @@
 #include <ncurses.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Event.h"
@@ -95,9 +98,11 @@ TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
 }
 
 TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
-  testterm::type("qxzQXZ");
-  EXPECT_EQ(frames(7), (Journal{"in key 113", "in key 120", "in key 122", "in key 81", "in key 88",
-                                "in key 90"}));
+  testterm::type("xzQXZq");  // the q last: it would drop what came after it
+  EXPECT_EQ(frames(7), (Journal{"in key 113"}));
+  testterm::type("xzQXZ");
+  EXPECT_EQ(frames(6),
+            (Journal{"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}));
 }
 
 TEST_F(InputManagerTest, EnterIsNotTurnedIntoANewline) {
@@ -165,6 +170,43 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
   EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
   // Waiting for the rest of an escape sequence is short next to a frame.
   EXPECT_LT(slowest, 100);
+}
+
+// Escape held down with a fast repeat: every lone Escape waits in curses for
+// the rest of a sequence, and the next one comes before that wait is over.
+// The reading still stops within a frame, and a q among them is handled.
+TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
+  // Held for two seconds at most, so that a read that never stops ends too.
+  std::atomic<bool> held{true};
+  std::thread repeat([&held] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (held && std::chrono::steady_clock::now() < until) {
+      testterm::type("\x1b");  // then 20 ms
+    }
+  });
+  usleep(100000);  // the repeat under way
+  long slowest = 0;
+  Journal got;
+  for (int i = 0; i < 20; ++i) {
+    if (i == 10) {
+      testterm::type("q");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const Journal one = frame();
+    slowest = std::max<long>(
+        slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count()));
+    got.insert(got.end(), one.begin(), one.end());
+    usleep(33000);
+  }
+  held = false;
+  repeat.join();
+  // 4 ms of reading and one escape delay of 25 ms at most; generous for a
+  // loaded machine, and far below the two seconds of the repeat.
+  EXPECT_LT(slowest, 100);
+  EXPECT_GE(std::count(got.begin(), got.end(), "in key 27"), 3) << "the Escapes were not read";
+  EXPECT_NE(std::find(got.begin(), got.end(), "in key 113"), got.end()) << "the q was not handled";
 }
 
 TEST_F(InputManagerTest, EscapeAndKeyTypedTogetherAreTwoKeys) {
@@ -235,13 +277,52 @@ TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
       {"one short of the queue", "abcdefghi", "abcdefghi"},
       {"a full queue", "abcdefghij", "abcdefghij"},
       {"one more than it holds", "abcdefghijk", "bcdefghijk"},
-      // More than the first frame could read one key at a time: one frame reads it all.
-      {"a paste of 3000", std::string(2990, '.') + "0123456789", "0123456789"},
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
     testterm::type(row.typed);
     EXPECT_EQ(frames(static_cast<int>(row.typed.size()) + 2), keysOf(row.handled));
+  }
+}
+
+// More than the first frame could read one key at a time: the reading goes
+// on over the next frames, for a few milliseconds each, and what is handled
+// ends with the newest keys in order.
+TEST_F(InputManagerTest, PasteIsReadInAFewFramesAndEndsWithItsNewestKeys) {
+  testterm::type(std::string(2990, '.') + "0123456789");
+  const Journal handled = frames(400);
+  ASSERT_GE(handled.size(), 10u);
+  EXPECT_LT(handled.size(), 200u) << "the paste was not read ahead";
+  EXPECT_EQ(Journal(handled.end() - 10, handled.end()), keysOf("0123456789"));
+  EXPECT_EQ(std::count(handled.begin(), handled.end(), "in key 46"),
+            static_cast<long>(handled.size()) - 10);
+}
+
+// The quit key goes ahead of everything: the next key handled, and nothing
+// typed after it kept, however much is queued before it or typed behind it.
+TEST_F(InputManagerTest, QuitKeyIsHandledInTheFrameThatReadsItWhateverFollows) {
+  ASSERT_EQ(InputManager::QUIT_KEY, 'q');
+  struct Case {
+    const char *name;
+    std::string before;  // typed and partly handled first
+    std::string typed;   // then at once
+  };
+  const Case cases[] = {
+      {"alone", "", "q"},
+      {"ten keys behind it", "", "q1234567890"},
+      {"a paste behind it", "", "q" + std::string(3000, 'a')},
+      {"keys queued before it", "abcdefgh", "ijq12"},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    if (!row.before.empty()) {
+      testterm::type(row.before);
+      EXPECT_EQ(frame(), keysOf(row.before.substr(0, 1)));
+    }
+    testterm::type(row.typed);
+    EXPECT_EQ(frame(), keysOf("q"));
+    EXPECT_EQ(frames(5), Journal{}) << "keys after the q were kept";
+    input->discardInput();
   }
 }
 

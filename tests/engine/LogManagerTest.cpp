@@ -1,7 +1,10 @@
 #include "LogManager.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -350,6 +353,52 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// The name changing hands while the log starts: another process gives another
+// file the log's name and takes it away again as fast as it can. Whatever the
+// timing, the other file is never written, and nothing but the log and that
+// file is left in the directory.
+TEST(LogManagerDeathTest, ASecondNameComingAndGoingNeverLetsTheLogReachItsFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static const char kPrecious[] = "precious\n";
+        std::ofstream("precious") << kPrecious;
+        const pid_t racer = fork();
+        if (racer == 0) {
+          for (;;) {
+            link("precious", "quillwork.log");
+            unlink("quillwork.log");
+          }
+        }
+        LogManager *log = LogManager::getInstance();
+        for (int start = 0; start < 2000; ++start) {
+          log->shutDown();
+          log->startUp();
+          log->setFlush(true);
+          log->writeLog("start %d", start);
+        }
+        kill(racer, SIGKILL);
+        waitpid(racer, nullptr, 0);
+        std::ifstream in("precious");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string strays;
+        if (DIR *dir = opendir(".")) {
+          while (const dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name != "precious" && name != "quillwork.log") {
+              strays += name + " ";
+            }
+          }
+          closedir(dir);
+        }
+        std::fprintf(stderr, "precious now: %s; left behind: %s\n", text.str().c_str(),
+                     strays.c_str());
+        std::exit(text.str() == kPrecious && strays.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

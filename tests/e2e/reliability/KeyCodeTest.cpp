@@ -185,22 +185,19 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, OtherKeys,
                            return label;
                          });
 
-// Ctrl-S and Ctrl-Q stop and restart the terminal's output; the game goes on
-// meanwhile and shows where it got to.
-TEST_F(E2E, FlowControlKeysOnlyPauseThePicture) {
+// Ctrl-S and Ctrl-Q are keys like the others: the output goes on after
+// Ctrl-S, and neither does anything.
+TEST_F(E2E, FlowControlKeysDoNotStopThePicture) {
   ASSERT_TRUE(game.start());
   ASSERT_TRUE(reach(game, Scene::TitlePage));
+  const Screen title = game.screen();
   game.press("C-s");
   game.type("xxx");
-  const auto begin = Clock::now();
-  while (game.pendingInput() > 0 && msSince(begin) < 3000 * slowdown()) {
-    pauseMs(10);
-  }
-  pauseMs(100 * slowdown());
-  ASSERT_TRUE(game.running());
-  game.press("C-q");
   ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::Instructions); },
-                           "the instructions page after three flips"));
+                           "the instructions page after three flips, with no Ctrl-Q"));
+  game.press("C-q");
+  game.type("x");
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
   ASSERT_TRUE(game.quitCleanly());
 }
 

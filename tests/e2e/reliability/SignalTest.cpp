@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "Reliability.h"
+#include "TerminalBack.h"
 
 namespace e2e {
 namespace reliability {
@@ -119,9 +119,7 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
   game.press("C-z");
   ASSERT_TRUE(game.waitForExit()) << "Ctrl-Z did not give the shell back";
   EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
-  EXPECT_EQ(game.sttyAfter(), game.sttyBefore()) << "the shell got a changed terminal";
-  EXPECT_FALSE(game.alternateScreen());
-  EXPECT_TRUE(game.cursorVisible());
+  EXPECT_TRUE(terminalGivenBack(game));
   ASSERT_TRUE(game.running() || !processGone(game.pid())) << "the stopped game is gone";
 
   // fg, then the same bookkeeping as the start: status and terminal settings.
@@ -133,6 +131,8 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
     pauseMs(10);
   }
   ASSERT_TRUE(game.alternateScreen()) << "fg did not give the game its screen back";
+  EXPECT_TRUE(paneFlag(game, "mouse_any_flag")) << "no mouse reports after fg";
+  EXPECT_TRUE(paneFlag(game, "keypad_cursor_flag")) << "the cursor keys not in their mode after fg";
   ASSERT_TRUE(
       game.waitFor([&](const Screen &s) { return s == before; }, "the scene redrawn as it was"))
       << "before Ctrl-Z:\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Launched.h"
 #include "Pictures.h"
 #include "Reliability.h"
 
@@ -306,6 +307,26 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, Resize,
                              }
                            }
                            return label;
+                         });
+
+// LINES and COLUMNS left in the environment (stale, or made up) say nothing
+// of the terminal: the game plays at the terminal's own size.
+class SizeInTheEnvironment : public Launched, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SizeInTheEnvironment, IsIgnoredAndTheGamePlaysAtTheTerminalsSize) {
+  const std::string size = std::to_string(GetParam());
+  ASSERT_TRUE(launch(game, game.dir(), "LINES=" + size + " COLUMNS=" + size, &pid));
+  ASSERT_TRUE(
+      game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); }, "the title page"));
+  game.type("x");
+  ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
+  ASSERT_TRUE(game.quitCleanly());
+  EXPECT_TRUE(wellFormedLog(game.log()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SizeInTheEnvironment, ::testing::Values(100000, 30000, 10),
+                         [](const ::testing::TestParamInfo<int> &instance) {
+                           return "LinesAndColumns" + std::to_string(instance.param);
                          });
 
 }  // namespace
