@@ -1,7 +1,7 @@
 #ifndef PSEUDOTERMINAL_H
 #define PSEUDOTERMINAL_H
 
-// openpty and forkpty live in a different header on each system; CMake finds
+// openpty, forkpty and login_tty live in a different header on each system; CMake finds
 // which (cmake/Platform.cmake) and the target wildjog_pty says so here.
 #include <sys/types.h>  // FreeBSD's <libutil.h> wants it first
 
@@ -10,7 +10,8 @@
 #elif defined(WILDJOG_PTY_LIBUTIL_H)
 #include <libutil.h>  // FreeBSD
 #else
-#include <pty.h>  // Linux
+#include <pty.h>   // Linux
+#include <utmp.h>  // login_tty
 #endif
 
 #endif

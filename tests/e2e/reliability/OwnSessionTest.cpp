@@ -5,13 +5,11 @@
 // pasted q, a held Escape, and the terminal closed with SIGHUP ignored.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "PseudoTerminal.h"
 #include "TerminalBack.h"
 
 namespace e2e {
