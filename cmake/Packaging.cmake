@@ -31,4 +31,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${WILDJOG_MAINTAINER})
 # binary by dpkg-shlibdeps, from Debian's dpkg-dev.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# Every file and member of the package is dated with the release's date
+# (cmake/Documents.cmake), which cpack takes from SOURCE_DATE_EPOCH: set
+# here for cpack unless it is set when cpack runs.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackDate.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${WILDJOG_SOURCE_DATE_EPOCH})
+endif()
+")
+
 include(CPack)
