@@ -45,6 +45,20 @@ build() {
   cp "${debs[0]}" "$work/$name.deb"
 }
 
+# dated_after DEB EPOCH: each member of DEB, and each file of its control and
+# data archives, dated after EPOCH (the members to the minute).
+dated_after() {
+  local deb=$1 epoch=$2 limit part
+  limit=$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')
+  TZ=UTC ar tv "$deb" | while read -r _ _ _ month day time year name; do
+    [ "$(date -u -d "$month $day $year $time" +%s)" -le "$epoch" ] ||
+      echo "$name: $month $day $time $year"
+  done
+  for part in --ctrl-tarfile --fsys-tarfile; do
+    dpkg-deb "$part" "$deb" | TZ=UTC tar -tv --full-time | awk -v limit="$limit" '$4 " " $5 > limit'
+  done
+}
+
 start=$SECONDS
 build first 0022 UTC C
 sleep 2  # some seconds apart, so that a time of day or a date reaching the package shows
@@ -54,7 +68,31 @@ echo "== both built in $((SECONDS - start)) s"
 a=$work/first.deb
 b=$work/second-of-two.deb
 if cmp -s "$a" "$b"; then
-  echo "check-reproducible: the two packages are identical: $(basename "$(ls "$work"/first/out/build-dir/wildjog_*.deb)"), sha256 $(sha256sum "$a" | cut -c1-64)"
+  echo "check-reproducible: the two packages are identical: sha256 $(sha256sum "$a" | cut -c1-64)"
+  # Dated with the newest entry of CHANGELOG.md, unless SOURCE_DATE_EPOCH
+  # was set: then with that.
+  epoch=$(sed -n 's/^ *set(ENV{SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' "$work/first/out/build-dir/CPackDate.cmake")
+  epoch=${SOURCE_DATE_EPOCH:-$epoch}
+  [ -n "$epoch" ] || fail "no release date in CPackDate.cmake"
+  later=$(dated_after "$a" "$epoch")
+  [ -z "$later" ] || fail "dated after $(date -u -d "@$epoch" +%F): $later"
+  echo "check-reproducible: nothing in it is dated after $(date -u -d "@$epoch" '+%F %T') UTC"
+
+  # SOURCE_DATE_EPOCH, when set, dates the package and the manual page.
+  echo "== the first build again with SOURCE_DATE_EPOCH=1700000000 (2023-11-14 22:13:20 UTC)"
+  build=$work/first/out/build-dir
+  (
+    export SOURCE_DATE_EPOCH=1700000000
+    cmake "$build" >>"$work/first.log" 2>&1 && cmake --build "$build" -j "$jobs" >>"$work/first.log" 2>&1 &&
+      rm -f "$build"/wildjog_*.deb && cd "$build" && cpack -G DEB >>"$work/first.log" 2>&1
+  ) || { tail -n 30 "$work/first.log" >&2; fail "the build with SOURCE_DATE_EPOCH failed"; }
+  dated=$(ls "$build"/wildjog_*.deb)
+  later=$(dated_after "$dated" 1700000000)
+  [ -z "$later" ] || fail "with SOURCE_DATE_EPOCH=1700000000, dated later: $later"
+  dpkg-deb --fsys-tarfile "$dated" | tar -xO ./usr/share/man/man6/wildjog.6.gz | gzip -dc |
+    grep -q '^\.TH WILDJOG 6 "2023-11-14"' || fail "the manual page does not carry SOURCE_DATE_EPOCH's date"
+  echo "check-reproducible: with SOURCE_DATE_EPOCH set, nothing is dated later and the manual page carries its day"
+  echo "check-reproducible: passed in $((SECONDS - start)) s"
   exit 0
 fi
 
