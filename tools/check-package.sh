@@ -21,7 +21,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 deb=$build/wildjog_${version}_${arch}.deb
 rm -f "$deb"
-(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
+# cpack gives the members of the .deb the modes its umask leaves.
+(cd "$build" && umask 0022 && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
 [ -f "$deb" ] || fail "cpack made no $deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }

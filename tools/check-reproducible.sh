@@ -25,7 +25,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-repro.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # build NAME UMASK TZ LC_ALL: clones the commit into $work/NAME/... and makes
-# the package there; the path of each build differs in length as well.
+# the package there; the path of each build differs in length as well. cpack
+# runs with umask 022, as the README says: it gives the members of the .deb
+# (not the files inside them) the modes its umask leaves.
 build() {
   local name=$1 mask=$2 zone=$3 locale=$4
   local src=$work/$name/wildjog-src build=$work/$name/out/build-dir
@@ -38,7 +40,7 @@ build() {
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWILDJOG_TESTS=OFF \
       >"$work/$name.log" 2>&1 &&
       cmake --build "$build" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-      (cd "$build" && cpack -G DEB >>"$work/$name.log" 2>&1)
+      (cd "$build" && umask 0022 && cpack -G DEB >>"$work/$name.log" 2>&1)
   ) || { tail -n 30 "$work/$name.log" >&2; fail "build $name failed (its log is above)"; }
   local debs=("$build"/wildjog_*.deb)
   [ -f "${debs[0]}" ] || fail "build $name made no package"
@@ -84,7 +86,7 @@ if cmp -s "$a" "$b"; then
   (
     export SOURCE_DATE_EPOCH=1700000000
     cmake "$build" >>"$work/first.log" 2>&1 && cmake --build "$build" -j "$jobs" >>"$work/first.log" 2>&1 &&
-      rm -f "$build"/wildjog_*.deb && cd "$build" && cpack -G DEB >>"$work/first.log" 2>&1
+      rm -f "$build"/wildjog_*.deb && cd "$build" && umask 0022 && cpack -G DEB >>"$work/first.log" 2>&1
   ) || { tail -n 30 "$work/first.log" >&2; fail "the build with SOURCE_DATE_EPOCH failed"; }
   dated=$(ls "$build"/wildjog_*.deb)
   later=$(dated_after "$dated" 1700000000)
