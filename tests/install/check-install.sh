@@ -56,9 +56,13 @@ modes=$(cd "$root" && find . -mindepth 1 \( -type d ! -perm 0755 \) -o \( -type 
 [ -z "$modes" ] || fail "installed with the umask's modes: $modes"
 [ "$(readlink "$root/usr/share/man/man6/wildjog-desktop.6.gz")" = wildjog.6.gz ] ||
   fail "the launcher's manual page is not a link to the game's"
+# A PNG's signature, then its header's width and height (4 bytes each, big-endian).
 for size in 16 32 48 64 128 256; do
-  file "$root/$icons/${size}x$size/apps/wildjog.png" | grep -q "PNG image data, $size x $size," ||
-    fail "the ${size}x$size icon is not a PNG of that size: $(file -b "$root/$icons/${size}x$size/apps/wildjog.png")"
+  png=$root/$icons/${size}x$size/apps/wildjog.png
+  header=$(od -An -tx1 -N24 "$png" | tr -d ' \n')
+  [ "${header:0:16}" = 89504e470d0a1a0a ] || fail "the ${size}x$size icon is not a PNG"
+  [ "$((16#${header:32:8}))x$((16#${header:40:8}))" = "${size}x$size" ] ||
+    fail "the ${size}x$size icon is $((16#${header:32:8}))x$((16#${header:40:8}))"
 done
 echo "modes rwxr-xr-x and rw-r--r-- whatever the umask; icons of 16 to 256 pixels"
 [ ! -e "$root/usr/games" ] || fail "a plain install put something in /usr/games"
