@@ -42,11 +42,10 @@ constexpr const char *kUsage =
 
 // The version, the copyright of LICENSE and the licence, as GNU programs say them.
 constexpr const char *kVersion =
-    "wildjog " WILDJOG_VERSION "\n"
-    "Copyright (C) " WILDJOG_COPYRIGHT "\n"
-    "License MIT: the MIT License <https://opensource.org/licenses/MIT>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+    "wildjog " WILDJOG_VERSION "\nCopyright (C) " WILDJOG_COPYRIGHT
+    "\nLicense MIT: the MIT License <https://opensource.org/licenses/MIT>."
+    "\nThis is free software: you are free to change and redistribute it."
+    "\nThere is NO WARRANTY, to the extent permitted by law.\n";
 
 // The first scene; the world owns it from its construction.
 void populateWorld() { new TitleScreen; }

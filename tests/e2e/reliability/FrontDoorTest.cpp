@@ -90,8 +90,10 @@ struct Options {
 void PrintTo(const Options &options, std::ostream *out) { *out << options.name; }
 
 const Options kOptions[] = {
-    {"Help", "--help", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n", nullptr},
-    {"ShortHelp", "-h", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n", nullptr},
+    {"Help", "--help", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n",
+     nullptr},
+    {"ShortHelp", "-h", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n",
+     nullptr},
     {"Version", "--version", "out.txt", 0, "wildjog ", nullptr},
     {"ShortVersion", "-v", "out.txt", 0, "wildjog ", nullptr},
     {"CapitalShortVersion", "-V", "out.txt", 0, "wildjog ", nullptr},
