@@ -20,11 +20,12 @@ fail() {
 }
 
 stage=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-install.XXXXXX")
-socket=$stage/tmux.sock
+runs=0  # the games started, each in a tmux server of its own: $stage/tmux.N.sock
 cleanup() {
-  if [ -n "$tmux_bin" ] && [ -S "$socket" ]; then
-    "$tmux_bin" -S "$socket" kill-server 2>/dev/null || true
-  fi
+  local socket
+  for socket in "$stage"/tmux.*.sock; do
+    [ -S "$socket" ] && "$tmux_bin" -S "$socket" kill-server 2>/dev/null || true
+  done
   rm -rf "$stage"
 }
 trap cleanup EXIT
@@ -38,8 +39,8 @@ doc=usr/share/doc/wildjog
 icons=usr/share/icons/hicolor
 expected=(usr/bin/wildjog usr/bin/wildjog-desktop usr/share/man/man6/wildjog.6.gz
   usr/share/man/man6/wildjog-desktop.6.gz usr/share/applications/wildjog.desktop
-  usr/share/pixmaps/wildjog.xpm $icons/scalable/apps/wildjog.svg
-  $doc/README.md $doc/copyright $doc/changelog.gz)
+  usr/share/pixmaps/wildjog.xpm "$icons/scalable/apps/wildjog.svg"
+  "$doc/README.md" "$doc/copyright" "$doc/changelog.gz")
 for size in 16 32 48 64 128 256; do
   expected+=("$icons/${size}x$size/apps/wildjog.png")
 done
@@ -142,12 +143,14 @@ if [ -z "$tmux_bin" ]; then
   exit 0
 fi
 
-# play COMMAND: runs COMMAND as a tmux pane's own command at 80x24, waits for
-# the title page, quits with 'q' and expects status 0.
+# play COMMAND: runs COMMAND as a tmux pane's own command at 80x24, in a
+# server of its own, waits for the title page, quits with 'q' and expects
+# status 0.
 play() {
   local screen=""
+  runs=$((runs + 1))
+  local socket=$stage/tmux.$runs.sock
   rm -f "$stage/status"
-  "$tmux_bin" -S "$socket" kill-server 2>/dev/null || true
   TERM=xterm-256color "$tmux_bin" -S "$socket" -f /dev/null new-session -d -x 80 -y 24 \
     "$1; echo \$? >'$stage/status'; sleep 30"
   for _ in $(seq 100); do
