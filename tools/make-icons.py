@@ -43,13 +43,23 @@ def box(shape, scale):
     return tuple(round(v * scale) for v in shape)
 
 
+def rounded_square(draw, size, radius, fill):
+    # By hand: ImageDraw's rounded_rectangle is newer than Debian 11's Pillow.
+    last = size - 1
+    draw.rectangle((radius, 0, last - radius, last), fill=fill)
+    draw.rectangle((0, radius, last, last - radius), fill=fill)
+    for x, y in ((0, 0), (last - 2 * radius, 0), (0, last - 2 * radius),
+                 (last - 2 * radius, last - 2 * radius)):
+        draw.ellipse((x, y, x + 2 * radius, y + 2 * radius), fill=fill)
+
+
 def draw_png(size):
     # Drawn four times larger and scaled down, for smooth edges.
     big = size * 4
     scale = big / UNITS
     image = Image.new("RGBA", (big, big), (0, 0, 0, 0))
     draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle((0, 0, big - 1, big - 1), radius=round(CORNER * scale), fill=BLACK)
+    rounded_square(draw, big, round(CORNER * scale), BLACK)
     draw.rectangle(box(GROUND, scale), fill=WHITE)
     draw.rectangle(box(POLE, scale), fill=WHITE)
     draw.rectangle(box(FOOT, scale), fill=WHITE)
