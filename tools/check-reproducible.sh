@@ -73,7 +73,8 @@ if cmp -s "$a" "$b"; then
   echo "check-reproducible: the two packages are identical: sha256 $(sha256sum "$a" | cut -c1-64)"
   # Dated with the newest entry of CHANGELOG.md, unless SOURCE_DATE_EPOCH
   # was set: then with that.
-  epoch=$(sed -n 's/^ *set(ENV{SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' "$work/first/out/build-dir/CPackDate.cmake")
+  epoch=$(sed -n 's/^ *set(ENV{SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' \
+    "$work/first/out/build-dir/CPackDate.cmake")
   epoch=${SOURCE_DATE_EPOCH:-$epoch}
   [ -n "$epoch" ] || fail "no release date in CPackDate.cmake"
   later=$(dated_after "$a" "$epoch")
@@ -85,15 +86,18 @@ if cmp -s "$a" "$b"; then
   build=$work/first/out/build-dir
   (
     export SOURCE_DATE_EPOCH=1700000000
-    cmake "$build" >>"$work/first.log" 2>&1 && cmake --build "$build" -j "$jobs" >>"$work/first.log" 2>&1 &&
-      rm -f "$build"/wildjog_*.deb && cd "$build" && umask 0022 && cpack -G DEB >>"$work/first.log" 2>&1
+    cmake "$build" >>"$work/first.log" 2>&1 &&
+      cmake --build "$build" -j "$jobs" >>"$work/first.log" 2>&1 &&
+      rm -f "$build"/wildjog_*.deb && cd "$build" && umask 0022 &&
+      cpack -G DEB >>"$work/first.log" 2>&1
   ) || { tail -n 30 "$work/first.log" >&2; fail "the build with SOURCE_DATE_EPOCH failed"; }
   dated=$(ls "$build"/wildjog_*.deb)
   later=$(dated_after "$dated" 1700000000)
   [ -z "$later" ] || fail "with SOURCE_DATE_EPOCH=1700000000, dated later: $later"
   dpkg-deb --fsys-tarfile "$dated" | tar -xO ./usr/share/man/man6/wildjog.6.gz | gzip -dc |
     grep -q '^\.TH WILDJOG 6 "2023-11-14"' || fail "the manual page does not carry SOURCE_DATE_EPOCH's date"
-  echo "check-reproducible: with SOURCE_DATE_EPOCH set, nothing is dated later and the manual page carries its day"
+  echo "check-reproducible: with SOURCE_DATE_EPOCH set, nothing is dated later" \
+    "and the manual page carries its day"
   echo "check-reproducible: passed in $((SECONDS - start)) s"
   exit 0
 fi
@@ -103,11 +107,12 @@ if command -v diffoscope >/dev/null; then
   diffoscope --text - "$a" "$b" | head -n 200 >&2 || true
 else
   # The members of the ar archive, then the files, then the listings (modes,
-  # owners and dates) of each tar member.
+  # owners and dates) of the archive and of each tar member.
   for deb in "$a" "$b"; do
     dir=${deb%.deb}.x
     mkdir -p "$dir/members" "$dir/control" "$dir/data"
     (cd "$dir/members" && ar x "$deb")
+    TZ=UTC ar tv "$deb" >"$dir/members.list"
     dpkg-deb -e "$deb" "$dir/control"
     dpkg-deb -x "$deb" "$dir/data"
     dpkg-deb -c "$deb" >"$dir/data.list"
@@ -116,6 +121,7 @@ else
   diff -r -q "${a%.deb}.x/members" "${b%.deb}.x/members" >&2 || true
   diff -r -q "${a%.deb}.x/control" "${b%.deb}.x/control" >&2 || true
   diff -r -q "${a%.deb}.x/data" "${b%.deb}.x/data" >&2 || true
+  diff "${a%.deb}.x/members.list" "${b%.deb}.x/members.list" >&2 || true
   diff "${a%.deb}.x/control.list" "${b%.deb}.x/control.list" >&2 || true
   diff "${a%.deb}.x/data.list" "${b%.deb}.x/data.list" >&2 || true
 fi
