@@ -1,11 +1,11 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the desktop icons of the game into docs/icons/: the field's picture,
 a red pennant on its white pole over the ground, with the "@" walking toward
 it, on black. Writes hicolor-SIZE.png for each size and hicolor.svg, all
 from one set of shapes on a 256-unit square. The PNG files are the same
 bytes on every run with the same Pillow (no dates, no text chunks); rerun
 after changing the shapes and commit what it wrote. Needs Pillow
-(Debian: python3-pil).
+for Debian's python3 (python3-pil), as tools/screenshots.py does.
   tools/make-icons.py
 """
 import io
