@@ -1,14 +1,43 @@
 # What is installed beside the game: the manual page, the README and its
 # pictures, the licence as a machine-readable copyright file, the changelog
-# and the desktop entry with its icon. The same files go into a plain install and into the
-# Debian package, which wants the copyright file and the changelog compressed
-# under share/doc/wildjog.
+# and the desktop entry with its icons. The same files go into a plain
+# install and into the Debian package, which wants the copyright file and the
+# changelog compressed under share/doc/wildjog.
 find_program(WILDJOG_GZIP gzip REQUIRED)
 set(WILDJOG_DOCS_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
-# The manual page carries the project's version; it is installed compressed,
-# as Debian wants. The date follows SOURCE_DATE_EPOCH when that is set.
-string(TIMESTAMP WILDJOG_MAN_DATE "%Y-%m-%d" UTC)
+# The release's date, never the day of the build: SOURCE_DATE_EPOCH when
+# that is set (read when configuring), else the date of CHANGELOG.md's newest
+# entry, at midnight UTC. The manual page shows it; the package's files are
+# dated with it (WILDJOG_SOURCE_DATE_EPOCH, in cmake/Packaging.cmake).
+file(STRINGS CHANGELOG.md WILDJOG_NEWEST_ENTRY REGEX "^## " LIMIT_COUNT 1)
+if(NOT WILDJOG_NEWEST_ENTRY MATCHES "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+  message(FATAL_ERROR "CHANGELOG.md: the newest entry's heading is not '## VERSION (YYYY-MM-DD)'")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(WILDJOG_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+  string(TIMESTAMP WILDJOG_MAN_DATE "%Y-%m-%d" UTC)  # from SOURCE_DATE_EPOCH
+else()
+  set(WILDJOG_MAN_DATE "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
+  # Days since 1970-01-01 of the proleptic Gregorian date, counted from
+  # 1 March so that the leap day falls at the end of a year.
+  math(EXPR year "${CMAKE_MATCH_1}")
+  math(EXPR month "${CMAKE_MATCH_2}")  # math() reads "08" as eight
+  math(EXPR day "${CMAKE_MATCH_3}")
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR month "${month} + 9")
+  else()
+    math(EXPR month "${month} - 3")
+  endif()
+  math(EXPR leapDays "${year} / 4 - ${year} / 100 + ${year} / 400")
+  math(EXPR days "365 * ${year} + ${leapDays} + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
+  math(EXPR WILDJOG_SOURCE_DATE_EPOCH "86400 * ${days}")
+endif()
+
+# The manual page carries the project's version and the release's date; it
+# is installed compressed, without gzip's own name and date, as Debian wants.
 configure_file(docs/wildjog.6.in ${WILDJOG_DOCS_OUT}/wildjog.6 @ONLY)
 add_custom_command(
   OUTPUT ${WILDJOG_DOCS_OUT}/wildjog.6.gz
@@ -46,10 +75,24 @@ add_custom_command(
 add_custom_target(documents ALL
   DEPENDS ${WILDJOG_DOCS_OUT}/wildjog.6.gz ${WILDJOG_DOCS_OUT}/changelog.gz)
 
-install(FILES ${WILDJOG_DOCS_OUT}/wildjog.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# --version names the holder and year of LICENSE's copyright line.
+target_compile_definitions(wildjog PRIVATE WILDJOG_COPYRIGHT="${WILDJOG_COPYRIGHT}")
+
+# The desktop launcher, wildjog-desktop, shares the game's page, by a link.
+file(CREATE_LINK wildjog.6.gz ${WILDJOG_DOCS_OUT}/wildjog-desktop.6.gz SYMBOLIC)
+install(FILES ${WILDJOG_DOCS_OUT}/wildjog.6.gz ${WILDJOG_DOCS_OUT}/wildjog-desktop.6.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES README.md ${WILDJOG_DOCS_OUT}/copyright ${WILDJOG_DOCS_OUT}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB WILDJOG_PICTURES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
 install(FILES ${WILDJOG_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)  # the README's
 install(FILES docs/wildjog.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES docs/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)  # the entry's icon
+# The entry's icon: PNGs of each size and an SVG where desktops look
+# (made by tools/make-icons.py), and the XPM for older ones.
+foreach(size 16 32 48 64 128 256)
+  install(FILES docs/icons/hicolor-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME wildjog.png)
+endforeach()
+install(FILES docs/icons/hicolor.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME wildjog.svg)
+install(FILES docs/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)

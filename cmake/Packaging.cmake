@@ -31,4 +31,38 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${WILDJOG_MAINTAINER})
 # binary by dpkg-shlibdeps, from Debian's dpkg-dev.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# Installed into DESTDIR (the package's staging folder, or one of the
+# user's), the directories made for the files are rwxr-xr-x whatever the
+# umask, as a package wants them: cmake makes them under the umask. Run as
+# the last rule of each component, when its files are in the manifest.
+foreach(component Unspecified packaged_program)
+  install(CODE [[
+    if(NOT "$ENV{DESTDIR}" STREQUAL "")
+      set(wildjog_dirs "")
+      foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+        get_filename_component(dir "${file}" DIRECTORY)
+        while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
+          list(APPEND wildjog_dirs "$ENV{DESTDIR}${dir}")
+          get_filename_component(dir "${dir}" DIRECTORY)
+        endwhile()
+      endforeach()
+      list(REMOVE_DUPLICATES wildjog_dirs)
+      if(wildjog_dirs)
+        execute_process(COMMAND chmod 0755 ${wildjog_dirs} RESULT_VARIABLE failed)
+        if(failed)
+          message(FATAL_ERROR "chmod of the installed directories failed")
+        endif()
+      endif()
+    endif()]] COMPONENT ${component})
+endforeach()
+
+# Every file and member of the package is dated with the release's date
+# (cmake/Documents.cmake), which cpack takes from SOURCE_DATE_EPOCH: set
+# here for cpack unless it is set when cpack runs.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackDate.cmake)
+file(WRITE ${CPACK_PROJECT_CONFIG_FILE} "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${WILDJOG_SOURCE_DATE_EPOCH})
+endif()
+")
+
 include(CPack)

@@ -19,11 +19,11 @@ constexpr int kCannotRun = 1;
 constexpr int kBadUsage = 2;
 
 constexpr const char *kUsage =
-    "Usage: wildjog [-h | --help] [-v | --version]\n"
+    "Usage: wildjog [-h | --help] [-v | -V | --version]\n"
     "Wild 12 Mile Jog, a small role-playing game for a terminal of 80x24 or more.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -v, --version  show the version and exit\n"
+    "  -h, --help         show this help and exit\n"
+    "  -v, -V, --version  show the version and the licence and exit\n"
     "\n"
     "Keys (lower-case letters only):\n"
     "  z              start a new game; in a battle, carry out the chosen command\n"
@@ -36,7 +36,16 @@ constexpr const char *kUsage =
     "The log, quillwork.log, is written in the directory the game is started from\n"
     "and emptied at each start.\n"
     "\n"
-    "See wildjog(6).\n";
+    "See wildjog(6).\n"
+    "\n"
+    "Report bugs to: " WILDJOG_BUG_ADDRESS "\n";
+
+// The version, the copyright of LICENSE and the licence, as GNU programs say them.
+constexpr const char *kVersion =
+    "wildjog " WILDJOG_VERSION "\nCopyright (C) " WILDJOG_COPYRIGHT
+    "\nLicense MIT: the MIT License <https://opensource.org/licenses/MIT>."
+    "\nThis is free software: you are free to change and redistribute it."
+    "\nThere is NO WARRANTY, to the extent permitted by law.\n";
 
 // The first scene; the world owns it from its construction.
 void populateWorld() { new TitleScreen; }
@@ -70,10 +79,10 @@ int takeOptions(int argc, char **argv) {
   bool version = false;
   int option = 0;
   // "+": stop at the first word that is not an option, so that it is named below.
-  while ((option = getopt_long(argc, argv, "+hv", kOptions, nullptr)) != -1) {
+  while ((option = getopt_long(argc, argv, "+hvV", kOptions, nullptr)) != -1) {
     if (option == 'h') {
       help = true;
-    } else if (option == 'v') {
+    } else if (option == 'v' || option == 'V') {
       version = true;
     } else {
       // A long option is named as written; a short one may sit in a cluster.
@@ -89,7 +98,7 @@ int takeOptions(int argc, char **argv) {
     return printAndExit(kUsage);
   }
   if (version) {
-    return printAndExit("wildjog " WILDJOG_VERSION "\n");
+    return printAndExit(kVersion);
   }
   return -1;
 }

@@ -2,10 +2,10 @@
 # Makes the Debian package from a built build directory with `cpack -G DEB`
 # and checks its control fields and contents: name, the project's version,
 # section, a maintainer, the ncurses and C++ runtimes among the dependencies
-# that dpkg-shlibdeps found, the game in /usr/games, the manual page, the
-# copyright file, the changelog and the desktop entry inside. Then runs
-# lintian on it, when lintian is installed, and fails on any error or
-# warning it reports (it shows every tag, the informational ones too).
+# that dpkg-shlibdeps found, the game and its desktop launcher in /usr/games,
+# the manual page, the copyright file, the changelog, the desktop entry and
+# its icons inside. Then runs lintian on it, when lintian is installed, and
+# fails on any tag it reports, the informational and pedantic ones too.
 #   tools/check-package.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,7 +21,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 deb=$build/wildjog_${version}_${arch}.deb
 rm -f "$deb"
-(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
+# cpack gives the members of the .deb the modes its umask leaves.
+(cd "$build" && umask 0022 && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; fail "cpack failed"; }
 [ -f "$deb" ] || fail "cpack made no $deb"
 
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -35,9 +36,10 @@ grep -Eq '(^|, )libncurses(w)?6 ' <<<"$depends" || fail "Depends has no ncurses 
 grep -Eq '(^|, )libstdc\+\+6 ' <<<"$depends" || fail "Depends has no C++ runtime: '$depends'"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for file in ./usr/games/wildjog ./usr/share/man/man6/wildjog.6.gz \
+for file in ./usr/games/wildjog ./usr/games/wildjog-desktop ./usr/share/man/man6/wildjog.6.gz \
   ./usr/share/doc/wildjog/README.md ./usr/share/doc/wildjog/copyright \
-  ./usr/share/doc/wildjog/changelog.gz ./usr/share/applications/wildjog.desktop; do
+  ./usr/share/doc/wildjog/changelog.gz ./usr/share/applications/wildjog.desktop \
+  ./usr/share/icons/hicolor/48x48/apps/wildjog.png ./usr/share/icons/hicolor/scalable/apps/wildjog.svg; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks ${file#.}"
 done
 ! grep -q '^\./usr/bin/' <<<"$contents" || fail "the package has files in /usr/bin"
@@ -49,9 +51,9 @@ if ! command -v lintian >/dev/null; then
 fi
 echo "check-package: lintian $(lintian --version | sed 's/^Lintian v//') on $(basename "$deb"):"
 set +e
-lintian --fail-on error,warning --display-info --pedantic "$deb" 2>&1 |
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" 2>&1 |
   grep -v '^running with root privileges is not recommended!$'
 status=${PIPESTATUS[0]}
 set -e
-[ "$status" -eq 0 ] || fail "lintian reported an error or a warning (status $status)"
-echo "check-package: lintian reported no error and no warning"
+[ "$status" -eq 0 ] || fail "lintian reported a tag (status $status)"
+echo "check-package: lintian reported no tag"

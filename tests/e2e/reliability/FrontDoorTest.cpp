@@ -32,15 +32,28 @@ std::vector<std::string> linesOf(const std::string &text) {
   return lines;
 }
 
-// The version in the build's cache: the binary is BUILD/game/wildjog.
-std::string projectVersion() {
+// An entry of the build's cache ("NAME:TYPE"), or "": the binary is BUILD/game/wildjog.
+std::string cached(const std::string &entry) {
   std::string build = WILDJOG_E2E_BINARY;
   build.erase(build.rfind('/'));
   build.erase(build.rfind('/'));
   std::ifstream cache(build + "/CMakeCache.txt");
-  const std::string key = "CMAKE_PROJECT_VERSION:STATIC=";
+  const std::string key = entry + "=";
   std::string line;
   while (std::getline(cache, line)) {
+    if (line.rfind(key, 0) == 0) {
+      return line.substr(key.size());
+    }
+  }
+  return "";
+}
+
+// The holder and year of LICENSE's line "Copyright (c) ...", or "".
+std::string licenceHolder() {
+  std::ifstream licence(cached("wildjog_SOURCE_DIR:STATIC") + "/LICENSE");
+  const std::string key = "Copyright (c) ";
+  std::string line;
+  while (std::getline(licence, line)) {
     if (line.rfind(key, 0) == 0) {
       return line.substr(key.size());
     }
@@ -79,10 +92,13 @@ struct Options {
 void PrintTo(const Options &options, std::ostream *out) { *out << options.name; }
 
 const Options kOptions[] = {
-    {"Help", "--help", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | --version]\n", nullptr},
-    {"ShortHelp", "-h", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | --version]\n", nullptr},
+    {"Help", "--help", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n",
+     nullptr},
+    {"ShortHelp", "-h", "out.txt", 0, "Usage: wildjog [-h | --help] [-v | -V | --version]\n",
+     nullptr},
     {"Version", "--version", "out.txt", 0, "wildjog ", nullptr},
     {"ShortVersion", "-v", "out.txt", 0, "wildjog ", nullptr},
+    {"CapitalShortVersion", "-V", "out.txt", 0, "wildjog ", nullptr},
     {"UnknownLongOption", "--bogus", "out.txt", 2, "", "invalid option '--bogus'"},
     {"UnknownShortOption", "-x", "out.txt", 2, "", "invalid option '-x'"},
     {"UnknownOptionAfterHelp", "-hx", "out.txt", 2, "", "invalid option '-x'"},
@@ -139,23 +155,52 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions), RowName());
 
-TEST_F(E2E, VersionIsTheProjectsAndHelpNamesTheKeysTheLogAndTheManualPage) {
+// The GNU form: name and version, LICENSE's copyright, the licence and the
+// absence of warranty; the three spellings say the same.
+TEST_F(E2E, VersionNamesTheProjectsVersionCopyrightAndLicence) {
   const std::string dir = game.dir();
   const std::string binary = quoted(WILDJOG_E2E_BINARY);
   const std::string version = shellOutput("cd " + quoted(dir) + " && " + binary + " -v </dev/null");
-  const std::string expected = projectVersion();
+  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " -V </dev/null"), version);
+  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " --version </dev/null"), version);
+  const std::string expected = cached("CMAKE_PROJECT_VERSION:STATIC");
   ASSERT_FALSE(expected.empty()) << "no project version in the build's CMakeCache.txt";
-  EXPECT_EQ(version, "wildjog " + expected + "\n");
+  const std::string holder = licenceHolder();
+  ASSERT_FALSE(holder.empty()) << "no line 'Copyright (c) ...' in LICENSE";
 
+  const std::vector<std::string> lines = linesOf(version);
+  ASSERT_EQ(lines.size(), 5u) << version;
+  EXPECT_EQ(lines[0], "wildjog " + expected);
+  EXPECT_EQ(lines[1], "Copyright (C) " + holder);
+  EXPECT_EQ(lines[2].rfind("License MIT: ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "This is free software: you are free to change and redistribute it.");
+  EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
+  EXPECT_FALSE(exists(dir + "/quillwork.log")) << "an option wrote a log";
+}
+
+TEST_F(E2E, HelpNamesTheKeysTheLogTheManualPageAndWhereToReportBugs) {
+  const std::string dir = game.dir();
+  const std::string binary = quoted(WILDJOG_E2E_BINARY);
   const std::string help = shellOutput("cd " + quoted(dir) + " && " + binary + " -h </dev/null");
   EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " --help </dev/null"), help);
-  for (const char *part : {"--help", "--version", "arrow keys", "  z ", "  x ", "  q ",
+  for (const char *part : {"--help", "--version", "-V", "arrow keys", "  z ", "  x ", "  q ",
                            "quillwork.log", "See wildjog(6)."}) {
     EXPECT_NE(help.find(part), std::string::npos) << "the usage lacks '" << part << "':\n" << help;
   }
-  for (const std::string &line : linesOf(help)) {
+  const std::vector<std::string> lines = linesOf(help);
+  for (const std::string &line : lines) {
     EXPECT_LE(line.size(), 79u) << "too wide for an 80-column terminal: " << line;
   }
+  // The project's bug address, or else the maintainer's.
+  std::string address = cached("WILDJOG_BUG_ADDRESS:STRING");
+  if (address.empty()) {
+    const std::string maintainer = cached("WILDJOG_MAINTAINER:STRING");
+    const std::size_t open = maintainer.find('<');
+    ASSERT_NE(open, std::string::npos) << "no address in WILDJOG_MAINTAINER: " << maintainer;
+    address = maintainer.substr(open + 1, maintainer.find('>', open) - open - 1);
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Report bugs to: " + address);
   EXPECT_FALSE(exists(dir + "/quillwork.log")) << "an option wrote a log";
 }
 
