@@ -12,7 +12,7 @@
 // engine linked into it: it answers a set instant while a test holds one, and
 // the real time otherwise.
 namespace {
-bool holding = false;   // a test has set the time
+bool holding = false;    // a test has set the time
 timespec heldTime = {};  // the time it set
 }  // namespace
 
