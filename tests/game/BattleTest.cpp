@@ -411,6 +411,7 @@ TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
   EXPECT_EQ(battle->getTurn(), 1) << "a revived member is no longer skipped";
 }
 
+// A Rejuvenate that writes one past the MP array passes here; the sanitizer build catches it.
 TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
   struct Member {
     int member;
