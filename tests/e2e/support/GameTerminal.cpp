@@ -52,7 +52,7 @@ std::string shellQuoted(const std::string &word) {
 // tmux of the user's around the tests, and whatever of curses' and the game's
 // own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
 // developer's shell may hold.
-bool callersOnly(const char *assignment) {
+bool keptOut(const char *assignment) {
   for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
                            "TABSIZE=", "NCURSES_"}) {
     if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
@@ -334,7 +334,7 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   // or by the test itself. The shell finds the test's directory in it.
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e) {
-    if (!callersOnly(*e)) {
+    if (!keptOut(*e)) {
       env.push_back(*e);
     }
   }
