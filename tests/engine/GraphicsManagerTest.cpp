@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ncurses.h>
 #include <term.h>  // cur_term; its capability macros name nothing used here
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,7 +59,8 @@ TEST(GraphicsManagerDeathTest, SizeIsMinusOneWhenCursesCouldNotStart) {
       {
         setenv("TERM", "no-such-terminal", 1);
         const GraphicsManager *graphics = GraphicsManager::getInstance();
-        std::exit(graphics->getHorizontal() == -1 && graphics->getVertical() == -1 ? 0 : 1);
+        // _exit: what curses holds of the screen it could not start is no leak to look for.
+        _exit(graphics->getHorizontal() == -1 && graphics->getVertical() == -1 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
