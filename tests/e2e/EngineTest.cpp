@@ -3,9 +3,11 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <string>
 #include <thread>
 
 #include "GameTerminal.h"
@@ -120,10 +122,27 @@ TEST_F(E2E, KeyAfterAPauseFollowingEscapeActsPromptly) {
 bool onTitlePage(const Screen &s) { return sceneOf(s) == Scene::TitlePage; }
 bool onInstructions(const Screen &s) { return sceneOf(s) == Scene::Instructions; }
 
+// Frames the game has run: the sleep recorder, preloaded, writes a line a frame.
+int framesRun(const std::string &sleepLog) {
+  std::ifstream in(sleepLog);
+  int lines = 0;
+  for (std::string line; std::getline(in, line);) {
+    lines += in.eof() ? 0 : 1;  // a line still being written is not yet a frame
+  }
+  return lines;
+}
+
 TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   // Each 'x' flips the title screen's page. A burst faster than the frame
   // rate is handled a key a frame, none in fewer frames than keys; the game
   // keeps 10 keys waiting, so of a longer burst the newest 10 are handled.
+  // Frames are counted by the game's own sleeps, not by the wall clock: a
+  // poller that looks late can only find more frames gone by, never fewer.
+  const std::string sleepLog = game.dir() + "/sleeps";
+  game.addGameEnv("LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER);
+  game.addGameEnv("WILDJOG_SLEEP_LOG", sleepLog);
+  // In a sanitizer build the recorder comes before the sanitizer's runtime.
+  game.addGameEnv("ASAN_OPTIONS", "verify_asan_link_order=0:abort_on_error=1:detect_leaks=1");
   struct Burst {
     int keys;
     int flips;
@@ -131,23 +150,20 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   for (const Burst row : {Burst{9, 9}, Burst{10, 10}, Burst{21, 10}}) {
     const int burst = row.keys;
     SCOPED_TRACE(std::to_string(burst) + " keys");
+    std::remove(sleepLog.c_str());
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
     Screen last = game.screen();
+    const int framesBefore = framesRun(sleepLog);
     game.type(std::string(burst, 'x'));
     const auto sent = Clock::now();
-    long firstFlip = -1;
-    long lastFlip = -1;
-    int flipsSeen = 0;
+    int framesAtLastFlip = -1;
     auto quietSince = Clock::now();
     while (msSince(quietSince) < 300 * slowdown() || game.pendingInput() > 0) {
       ASSERT_LT(msSince(sent), 10000 * slowdown()) << "the burst was never worked through";
       Screen now = game.screen();
       if (now != last) {
-        const long t = msSince(sent);
-        firstFlip = firstFlip < 0 ? t : firstFlip;
-        lastFlip = t;
-        ++flipsSeen;
+        framesAtLastFlip = framesRun(sleepLog);
         last = now;
         quietSince = Clock::now();
       }
@@ -158,11 +174,17 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
     } else {
       EXPECT_TRUE(onTitlePage(last)) << last.picture();
     }
-    // flips - 1 frames of 33 ms at least lie between the first flip and the last.
-    const long spread = lastFlip - firstFlip;
-    EXPECT_GE(spread, (row.flips - 1) * 33 - 60)
-        << "first flip after " << firstFlip << " ms, last after " << lastFlip << " ms";
-    EXPECT_GE(flipsSeen, row.flips / 2) << "pages seen changing";
+    // The last flip comes flips - 1 frames after the first; its own frame's
+    // sleep may not be written yet when it is seen. A poller that stalls
+    // through the last flips sees the last change that early: flips are
+    // missed in pairs (one alone would leave the other page), one pair allowed.
+    // After an even number the page is the first one again, and a poller
+    // that stalled throughout saw no change: nothing to judge by.
+    ASSERT_GE(framesBefore, 1) << "no frame recorded: is the sleep recorder preloaded?";
+    if (row.flips % 2 == 1 || framesAtLastFlip >= 0) {
+      EXPECT_GE(framesAtLastFlip - framesBefore, row.flips - 1 - 2)
+          << "the last flip seen " << framesAtLastFlip - framesBefore << " frames after the burst";
+    }
     ASSERT_TRUE(game.quitCleanly());
   }
 }

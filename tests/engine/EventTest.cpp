@@ -99,6 +99,29 @@ TEST_F(EventCollisionTest, FieldsAreReplacedOneByOne) {
   EXPECT_EQ(collision.getObject1(), other);
 }
 
+TEST(EventInputTest, AFreshMouseEventIsAClickAtTheOrigin) {
+  const EventMouse mouse;
+  EXPECT_EQ(mouse.getMouseAction(), CLICKED);
+  EXPECT_EQ(mouse.getMouseX(), 0);
+  EXPECT_EQ(mouse.getMouseY(), 0);
+}
+
+class PlainObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testterm::clearWorld(); }
+  void TearDown() override { testterm::clearWorld(); }
+};
+
+TEST_F(PlainObjectTest, HandlesNoEvent) {
+  // Subclasses answer 1 for the events they handle; the base answers 0 to all.
+  Object *plain = new Object;
+  for (const TypeCase &row : kTypes) {
+    SCOPED_TRACE(row.name);
+    const std::unique_ptr<Event> event = row.make();
+    EXPECT_EQ(plain->eventHandler(event.get()), 0);
+  }
+}
+
 TEST(EventInputTest, KeyboardAndMouseFieldsRoundTrip) {
   EventKeyboard key;
   key.setKey(KEYCODE_RIGHT);

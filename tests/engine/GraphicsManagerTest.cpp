@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <ncurses.h>
 #include <term.h>  // cur_term; its capability macros name nothing used here
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +41,28 @@ TEST_F(GraphicsManagerTest, ReportsTheTerminalSize) {
     EXPECT_EQ(getmaxy(graphics->getCurrentBuffer()), 24);
     graphics->swapBuffers();
   }
+}
+
+TEST_F(GraphicsManagerTest, BothBuffersLeaveTheCursorWhereDrawingLeftIt) {
+  // On a terminal that cannot hide its cursor, it would otherwise be moved
+  // back after every frame to wherever the window's own cursor stands.
+  for (int swap = 0; swap < 2; ++swap) {
+    SCOPED_TRACE(swap);
+    EXPECT_TRUE(is_leaveok(graphics->getCurrentBuffer()));
+    graphics->swapBuffers();
+  }
+}
+
+TEST(GraphicsManagerDeathTest, SizeIsMinusOneWhenCursesCouldNotStart) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TERM", "no-such-terminal", 1);
+        const GraphicsManager *graphics = GraphicsManager::getInstance();
+        // _exit: what curses holds of the screen it could not start is no leak to look for.
+        _exit(graphics->getHorizontal() == -1 && graphics->getVertical() == -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GraphicsManagerTest, JustificationPlacesTheString) {
@@ -221,6 +244,35 @@ TEST_F(GraphicsManagerTest, RunsLongerThan128CellsLandWhereTheyShould) {
     EXPECT_EQ(testterm::row(11, kWide), expected);
     EXPECT_EQ(testterm::row(10, kWide), std::string(kWide, ' '));
     EXPECT_EQ(testterm::row(12, kWide), std::string(kWide, ' '));
+  }
+}
+
+// The window's cursor after a string, where a character at a time would
+// leave it: just past the last character, or at the start of the next row
+// after one in the last column.
+TEST_F(GraphicsManagerTest, PlainTextLeavesTheCursorAsACharacterAtATimeWould) {
+  struct Case {
+    const char *name;
+    int x, y;
+    std::string text;
+    int cursorX, cursorY;
+  };
+  const Case cases[] = {
+      {"mid-row", 10, 5, "abc", 13, 5},
+      {"one character", 0, 5, "a", 1, 5},
+      {"off the left", -2, 5, "ABCD", 2, 5},
+      {"ending one short of the last column", 75, 5, "abcd", 79, 5},
+      {"ending in the last column", 77, 5, "abc", 0, 6},
+      {"clipped at the right", 78, 5, "abcd", 0, 6},
+      {"a whole row", 0, 5, kDots, 0, 6},
+  };
+  WINDOW *const window = graphics->getCurrentBuffer();
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    wmove(window, 0, 0);
+    EXPECT_EQ(graphics->drawString(Position(row.x, row.y), row.text, LEFT_JUSTIFIED, 2), 0);
+    EXPECT_EQ(getcurx(window), row.cursorX);
+    EXPECT_EQ(getcury(window), row.cursorY);
   }
 }
 

@@ -222,14 +222,17 @@ TEST(ManagerDeathTest, GameManagerBringsUpLogGraphicsAndInputOnce) {
         check.expect(LogManager::getInstance()->isStarted(), "log manager started");
         check.expect(GraphicsManager::getInstance()->isStarted(), "graphics manager started");
         check.expect(standard != nullptr && !isendwin(), "curses running");
-        check.expect(InputManager::getInstance()->isStarted(), "input manager started");
-        // The input modes are set only when graphics was up before input.
+        // Looked at before anything asks for the input manager, which would
+        // start it: the modes are set by the game manager's start-up, before
+        // the first read. They are set only when graphics was up before input.
         check.expect(is_keypad(stdscr) && is_nodelay(stdscr), "input modes set on the screen");
+        check.expect(InputManager::getInstance()->isStarted(), "input manager started");
         check.expect(stdscr == standard, "curses started once");
         const std::vector<std::string> messages = logMessages();
         check.expect(messages == std::vector<std::string>{"log manager has started!",
                                                           "Game Manager has started!"},
                      "the log holds exactly the two start-up lines");
+        check.expect(game->startUp() == 1, "start-up answers 1");
         check.finish();
       },
       ::testing::ExitedWithCode(0), "");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Object.h"
@@ -171,6 +173,39 @@ TEST_F(ObjectListTest, CopiesAreIndependent) {
   EXPECT_EQ(entries(assigned), (std::vector<Object *>{a, b}));
   assigned.clear();
   EXPECT_EQ(original.getCount(), 2);
+}
+
+TEST_F(ObjectListTest, AssignmentWritesNothingOutsideTheList) {
+  // Guards either side of the list catch a copy that runs outside it, which
+  // the list's own entries may not show.
+  struct Guarded {
+    long before[4] = {7, 7, 7, 7};
+    ObjectList list;
+    long after[4] = {7, 7, 7, 7};
+  };
+  const std::vector<std::vector<Object *>> contents = {{}, {a}, {a, b, c}, {c, b, a, a, b}};
+  for (const std::vector<Object *> &from : contents) {
+    for (const std::vector<Object *> &to : contents) {
+      SCOPED_TRACE(std::to_string(from.size()) + " entries over " + std::to_string(to.size()));
+      const std::unique_ptr<Guarded> source(new Guarded);
+      const std::unique_ptr<Guarded> target(new Guarded);
+      for (Object *o : from) {
+        source->list.insert(o);
+      }
+      for (Object *o : to) {
+        target->list.insert(o);
+      }
+      target->list = source->list;
+      EXPECT_EQ(entries(target->list), from);
+      EXPECT_EQ(entries(source->list), from);
+      for (const Guarded *g : {source.get(), target.get()}) {
+        for (int i = 0; i < 4; ++i) {
+          EXPECT_EQ(g->before[i], 7) << "before the list, " << i;
+          EXPECT_EQ(g->after[i], 7) << "after the list, " << i;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ObjectListTest, IteratorOnAnEmptyListIsDoneAtOnce) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -410,6 +411,7 @@ TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
   EXPECT_EQ(battle->getTurn(), 1) << "a revived member is no longer skipped";
 }
 
+// A Rejuvenate that writes one past the MP array passes here; the sanitizer build catches it.
 TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
   struct Member {
     int member;
@@ -575,6 +577,58 @@ TEST_F(BattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
   EXPECT_EQ(trimmed(testterm::row(17)), "                       'X' to restart");
 }
 
+// 1 HP is alive: hits that leave the last of the party at 1 HP are no wipe.
+TEST_F(BattleTest, HitsLeavingTheLastMembersAtOneHPAreNoGameOver) {
+  struct Case {
+    const char *name;
+    std::vector<int> dead;
+    std::vector<int> hp;  // of the living, in order, before the round
+    int def;              // every member's defence; 0: as it stands
+    std::vector<Roll> rolls;
+    int keys;  // 'z's: one round
+  };
+  const Case cases[] = {
+      // Brant attacks; monster 0 hits him for 20; monster 1 picks a dead member.
+      {"Brant alone, hit down to 1", {1, 2, 3}, {21}, 0, {{5, 0}, {4, 0}, {5, 0}, {4, 1}}, 1},
+      // Each member attacks; the monsters' hits do nothing.
+      {"everyone at 1 HP", {}, {1, 1, 1, 1}, 100, {}, 4},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    restartBattle();
+    battle->setMonsterHP(0, 100000);
+    battle->setMonsterHP(1, 100000);
+    std::vector<int> living;
+    for (int i = 0; i < PARTY_SIZE; ++i) {
+      if (c.def != 0) {
+        party->setDEF(i, c.def);
+      }
+      party->setHP(i, party->getMaxHP(i));
+      if (std::find(c.dead.begin(), c.dead.end(), i) == c.dead.end()) {
+        living.push_back(i);
+      }
+    }
+    killMembers(c.dead);
+    for (size_t k = 0; k < living.size(); ++k) {
+      party->setHP(living[k], c.hp[k]);
+    }
+    arrangeRolls(c.rolls);
+    for (int k = 0; k < c.keys; ++k) {
+      press(kZ);
+    }
+    for (const int i : living) {
+      EXPECT_EQ(party->getHP(i), 1) << "member " << i;
+    }
+    EXPECT_EQ(battle->getTurn(), living.front()) << "the next round begins";
+    // Stops here, before the update that would delete the party the next case needs.
+    ASSERT_EQ(countOfType("Lose"), 0) << "no game over";
+    const int battleId = battle->getId();
+    WorldManager::getInstance()->update();
+    EXPECT_TRUE(inWorld(battleId));
+    EXPECT_TRUE(inWorld(party->getId()));
+  }
+}
+
 TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
   const int keys[] = {kZ, kZ, KEYCODE_DOWN, kZ, kZ,           KEYCODE_UP, KEYCODE_RIGHT,
                       kZ, kZ, kZ,           kZ, KEYCODE_DOWN, kZ,         KEYCODE_DOWN,
@@ -613,7 +667,9 @@ TEST_F(BattleTest, CastingWhenAffordableWinsTheFirstBattleAtLevelOne) {
   int keys = 0;
   while (endLog.count == 0 && keys < 500) {
     const int wanted = party->getMP(battle->getTurn()) >= 10 ? 1 : 0;
-    while (battle->getSelection() != wanted) {
+    // Bounded: a battle that stopped taking keys must fail, not hang.
+    for (int tries = 0; battle->getSelection() != wanted; ++tries) {
+      ASSERT_LT(tries, 2) << "the selection does not follow the arrows";
       press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
       ++keys;
     }

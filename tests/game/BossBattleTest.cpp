@@ -401,7 +401,8 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
     testterm::clearWorld();
     party = new Player;
     keepOnly(party);
-    while (party->getLevel() < c.level) {
+    for (int gains = 0; party->getLevel() < c.level; ++gains) {
+      ASSERT_LT(gains, c.level) << "a gain of what is needed did not raise the level";
       party->xpGain(party->getXPNeeded());
     }
     keepOnly(party);  // the level-ups' remarks, if any
@@ -413,7 +414,9 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
     int keys = 0;
     while (endLog.count == 0 && countOfType("Lose") == 0 && keys < 1000) {
       const int wanted = party->getMP(battle->getTurn()) >= 10 ? 1 : 0;
-      while (battle->getSelection() != wanted) {
+      // Bounded: a battle that stopped taking keys must fail, not hang.
+      for (int tries = 0; battle->getSelection() != wanted; ++tries) {
+        ASSERT_LT(tries, 2) << "the selection does not follow the arrows";
         press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
         ++keys;
       }

@@ -223,7 +223,16 @@ const Refusal kRefusals[] = {
     {"TermEmpty", "TERM=", "", "TERM is not set"},
     {"TermUnknown", "TERM=no-such-terminal", "", "unknown TERM 'no-such-terminal'"},
     {"TermDumb", "TERM=dumb", "", "terminal type 'dumb' cannot move the cursor"},
+    // a printing terminal, described by the entry each test compiles (below);
+    // a name short enough for the line to fit in 80 columns
+    {"TermHardCopy", "TERMINFO=terminfo TERM=hcpy", "",
+     "terminal type 'hcpy' cannot move the cursor"},
 };
+
+// A terminal that prints on paper: found, but curses will not run on it.
+const char *const kHardCopyEntry =
+    "hcpy|a printing terminal,\n"
+    "\thc, os, cols#72, bel=^G, cr=\\r, cud1=\\n, ind=\\n,\n";
 
 class Refused : public E2E, public ::testing::WithParamInterface<Refusal> {};
 
@@ -232,6 +241,11 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
   const Refusal refusal = GetParam();
   const std::string dir = game.dir();
   { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
+  { std::ofstream(dir + "/hardcopy.src") << kHardCopyEntry; }
+  int compiled = -1;
+  const std::string tic =
+      shellOutput("cd " + quoted(dir) + " && tic -o terminfo hardcopy.src 2>&1", &compiled);
+  ASSERT_EQ(compiled, 0) << "tic: " << tic;
   // env's own options come before its assignments.
   const std::string line = "cd " + quoted(dir) + " && stty -g > stty.before; env " + refusal.env +
                            " " + kSanitizerEnv + " " + quoted(WILDJOG_E2E_BINARY) + " 2> err.txt " +

@@ -48,6 +48,20 @@ std::string shellQuoted(const std::string &word) {
   return out + "'";
 }
 
+// Variables of the caller's environment kept from the test's terminal: a
+// tmux of the user's around the tests, and whatever of curses' and the game's
+// own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
+// developer's shell may hold.
+bool keptOut(const char *assignment) {
+  for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
+                           "TABSIZE=", "NCURSES_"}) {
+    if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool fileExists(const std::string &path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -314,13 +328,17 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   }
   argv.push_back(nullptr);
 
-  // A tmux of the user's around the tests must not make ours think it is nested.
+  // The server, and so the pane's shell and the game, get the caller's
+  // environment less what would change the game's picture or make our tmux
+  // think it is nested in the user's: what the game reads is set by start()
+  // or by the test itself. The shell finds the test's directory in it.
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0) {
+    if (!keptOut(*e)) {
       env.push_back(*e);
     }
   }
+  env.push_back("WILDJOG_E2E_DIR=" + dir_);
   std::vector<char *> envp;
   for (std::string &e : env) {
     envp.push_back(e.data());
@@ -384,14 +402,23 @@ std::string GameTerminal::readFile(const std::string &name) const {
   pid_ = -1;
   // The sanitizers report to stderr, which the test reads back; an error, or
   // a leak found as the game ends, aborts it so that its exit status shows it too.
-  const std::string env = "TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
-                          " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1"
-                          " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  const std::string game =
-      "echo $$ > pid; exec env " + env + " " + shellQuoted(WILDJOG_E2E_BINARY) + " 2> stderr";
-  const std::string line = "cd " + shellQuoted(dir_) + " && stty -g > stty.before && sh -c " +
-                           shellQuoted(game) +
-                           "; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc";
+  // The terminal's type and size are the pane's, whatever the caller's shell says.
+  std::string env = "-u LINES -u COLUMNS TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
+                    " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1"
+                    " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
+  for (const std::string &assignment : gameEnv_) {
+    env += " " + assignment;
+  }
+  {
+    std::ofstream script(dir_ + "/game.sh");
+    script << "echo $$ > pid\nexec env " << env << " " << shellQuoted(WILDJOG_E2E_BINARY)
+           << " 2> stderr\n";
+  }
+  // What is typed is the same length whatever the paths, so the line wraps
+  // (or not) in the same place on every machine.
+  const std::string line =
+      "cd \"$WILDJOG_E2E_DIR\" && stty -g > stty.before && sh game.sh; echo $? > rc.tmp; "
+      "stty -g > stty.after; mv rc.tmp rc";
   tmux({"send-keys", "-t", kSession, "-l", line});
   tmux({"send-keys", "-t", kSession, "Enter"});
 
@@ -426,6 +453,10 @@ std::string GameTerminal::readFile(const std::string &name) const {
   return ::testing::AssertionFailure()
          << "the game did not take the terminal over within " << timeout << " ms; the pane shows:\n"
          << screen().picture();
+}
+
+void GameTerminal::addGameEnv(const std::string &name, const std::string &value) {
+  gameEnv_.push_back(name + "=" + shellQuoted(value));
 }
 
 void GameTerminal::press(std::initializer_list<std::string> keys) {

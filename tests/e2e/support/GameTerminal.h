@@ -76,6 +76,8 @@ class GameTerminal {
   ::testing::AssertionResult start();
   // The terminal type the game is started with; by default the pane's own.
   void setGameTerm(const std::string &term) { gameTerm_ = term; }
+  // One more variable for the game's environment, from the next start on.
+  void addGameEnv(const std::string &name, const std::string &value);
 
   const std::string &dir() const { return dir_; }
   int pid() const { return pid_; }
@@ -150,6 +152,7 @@ class GameTerminal {
   int expectedStatus_ = 0;
   int keysSent_ = 0;
   std::string gameTerm_;
+  std::vector<std::string> gameEnv_;  // NAME='value', after the harness's own
 };
 
 // Names each case of a parameterised test after its row's `name`.
