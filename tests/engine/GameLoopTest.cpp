@@ -138,17 +138,15 @@ class GameLoopTest : public ::testing::Test {
   Journal journal;
 };
 
-TEST(ClockTest, SplitMeasuresWithoutRestartingAndDeltaRestarts) {
+// On the real clock, only what no load can break: at least the time slept has
+// passed. The exact counting, forwards and backwards, is HeldClockTest's.
+TEST(ClockTest, CountsAtLeastTheTimeSleptOnTheRealClock) {
   Clock clock;
   usleep(60000);
   const long split = clock.split();
   EXPECT_GE(split, 59);
-  EXPECT_LT(split, 60 + 200);
   EXPECT_GE(clock.split(), split) << "split restarted the clock";
-
-  const long delta = clock.delta();
-  EXPECT_GE(delta, split);
-  EXPECT_LT(clock.split(), 50) << "delta did not restart the clock";
+  EXPECT_GE(clock.delta(), split);
   usleep(20000);
   EXPECT_GE(clock.delta(), 19);
 }
