@@ -72,7 +72,7 @@ constexpr int kKeyCapRow = 21;  // the 'x'; dashes above and below, bars either 
 Dialogue::Dialogue(Player *party, int start, int action)
     : index(start), endAction(action), player(party) {
   for (int i = 0; i < SCRIPT_LENGTH; ++i) {
-    lines[i] = kScript[i];
+    script[i] = kScript[i];
   }
   player->setMode(MODE_DIALOGUE);
   player->addDialogue(this);
@@ -98,7 +98,7 @@ void Dialogue::draw() {
   const int y = getPosition().getY();
   graphics->drawString(Position(x, y + kRuleRow), std::string(kRuleLength, '-'), LEFT_JUSTIFIED,
                        COLOUR_WHITE);
-  graphics->drawString(Position(x, y + kLineRow), lines[index], LEFT_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(x, y + kLineRow), script[index], LEFT_JUSTIFIED, COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', COLOUR_WHITE);
@@ -114,7 +114,7 @@ void Dialogue::kbd(EventKeyboard *event) {
 
 void Dialogue::advance() {
   ++index;
-  if (lines[index] == kEndMarker) {
+  if (script[index] == kEndMarker) {
     finish();
   }
 }

@@ -58,10 +58,10 @@ class Dialogue : public Object {
   // the next scene. True when the party ends with this conversation.
   bool handOver(Player *party);
 
-  std::string lines[SCRIPT_LENGTH];  // the script table
-  int index;                         // the line shown
-  int endAction;                     // what its end marker does
-  Player *player;                    // the party, not owned; null once detached
+  std::string script[SCRIPT_LENGTH];  // the script table
+  int index;                          // the line shown
+  int endAction;                      // what its end marker does
+  Player *player;                     // the party, not owned; null once detached
 };
 
 #endif
