@@ -4,13 +4,12 @@
 #include "BossBattle.h"
 #include "EventKeyboard.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "Player.h"
 #include "TitleScreen.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
 
 constexpr const char *kEndMarker = "endPoint";
 
@@ -100,14 +99,15 @@ void Dialogue::draw() {
                        COLOUR_WHITE);
   graphics->drawString(Position(x, y + kLineRow), script[index], LEFT_JUSTIFIED, COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', COLOUR_WHITE);
-  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), static_cast<char>(NEXT_KEY),
+                   COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX - 1, y + kKeyCapRow), '|', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX + 1, y + kKeyCapRow), '|', COLOUR_WHITE);
 }
 
 void Dialogue::kbd(EventKeyboard *event) {
-  if (event->getKey() == kKeyAdvance) {
+  if (event->getKey() == NEXT_KEY) {
     advance();
   }
 }

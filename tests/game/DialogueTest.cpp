@@ -11,6 +11,7 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
@@ -89,7 +90,7 @@ TEST_F(DialogueTest, EveryConversationShowsItsLinesUpToTheEndMarker) {
       ASSERT_EQ(dialogue->getIndex(), index);
       testterm::drawWorld();
       EXPECT_EQ(testterm::row(18), padded(kScript[index]));
-      keyToWorld('x');
+      keyToWorld(NEXT_KEY);
       ++index;
       if (std::string(kScript[index]) != "endPoint") {
         ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
@@ -120,12 +121,12 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
     new Dialogue(party, c.start, c.endAction);
     EXPECT_EQ(party->getMode(), 2);
 
-    keyToWorld('x', c.lines - 1);
+    keyToWorld(NEXT_KEY, c.lines - 1);
     ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
     EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), c.start + c.lines - 1);
     EXPECT_EQ(party->getMode(), 2);
 
-    keyToWorld('x', 1);
+    keyToWorld(NEXT_KEY, 1);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     switch (c.endAction) {
       case 0:
@@ -167,14 +168,14 @@ TEST_F(DialogueTest, TheEndingLeavesThePartysModeAlone) {
 
 TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
   new TitleScreen;
-  keyToWorld('z');
+  keyToWorld(CHOOSE_KEY);
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(18), padded("Brant: We gotta hurry, it's almost 3:00 p.m."));
 
-  keyToWorld('x', 6);
+  keyToWorld(NEXT_KEY, 6);
   Player *party = objectsOf<Player>().at(0);
   EXPECT_EQ(party->getMode(), 2);
-  keyToWorld('x', 1);
+  keyToWorld(NEXT_KEY, 1);
   EXPECT_EQ(party->getMode(), 0);
   EXPECT_EQ(worldCount(), 1);
   testterm::drawWorld();
@@ -223,15 +224,16 @@ TEST_F(DialogueTest, TheRuleIs100CellsLong) {
 TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
   Player *party = partyOnField();
   Dialogue *dialogue = new Dialogue(party, 0, 0);
-  for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
-                                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
+  for (const int key :
+       std::initializer_list<int>{'X', CHOOSE_KEY, 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
+                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
     SCOPED_TRACE("key " + std::to_string(key));
     keyToWorld(key);
     EXPECT_EQ(dialogue->getIndex(), 0);
     EXPECT_EQ(worldCount(), 2);
     EXPECT_EQ(party->getMode(), 2);
   }
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(dialogue->getIndex(), 1);
 }
 
@@ -244,14 +246,14 @@ TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
   EXPECT_EQ(dialogue->eventHandler(&end), 0);
   EXPECT_EQ(dialogue->getIndex(), 8);
   EventKeyboard key;
-  key.setKey('x');
+  key.setKey(NEXT_KEY);
   EXPECT_EQ(dialogue->eventHandler(&key), 1);
   EXPECT_EQ(dialogue->getIndex(), 9);
 }
 
 TEST_F(DialogueTest, QEndsTheGameThroughTheParty) {
   new Player;
-  keyToWorld('q');
+  keyToWorld(QUIT_KEY);
   EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   EXPECT_EQ(objectsOf<Dialogue>().at(0)->getIndex(), 0);
 }
@@ -266,7 +268,7 @@ TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {
   EXPECT_EQ(testterm::row(15), std::string(80, '-'));
   EXPECT_EQ(testterm::row(21), padded(std::string(74, ' ') + "|x|"));
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   ASSERT_EQ(objectsOf<Dialogue>().size(), 2u);
   EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), 1);
   EXPECT_EQ(objectsOf<Dialogue>()[1]->getIndex(), 27);
@@ -285,7 +287,7 @@ TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
   WorldManager::getInstance()->update();
   EXPECT_EQ(party->getDialogueCount(), 1);
 
-  keyToWorld('x', 7);
+  keyToWorld(NEXT_KEY, 7);
   EXPECT_EQ(party->getDialogueCount(), 0);
 }
 
@@ -347,12 +349,12 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
   Player *party = new Player;  // the opening conversation
   new Dialogue(party, 22, 0);  // one line: it ends first
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);
   EXPECT_EQ(party->getMode(), 2);
 
-  keyToWorld('x', 6);
+  keyToWorld(NEXT_KEY, 6);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(party->getMode(), 0);
 }
@@ -364,7 +366,7 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
   dialogue->detachPlayer();
   party->setMode(0);
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
 
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_TRUE(objectsOf<Battle>().empty()) << "no battle for a party it no longer has";
@@ -386,9 +388,9 @@ TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
   new Dialogue(party, 39, 3);  // as the boss battle does after the event
   WorldManager::getInstance()->update();
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(objectsOf<Dialogue>().size(), 2u);
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
 
   const std::vector<TitleScreen *> titles = objectsOf<TitleScreen>();
   ASSERT_EQ(titles.size(), 1u);

@@ -14,6 +14,7 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "SceneTestKit.h"
@@ -459,9 +460,9 @@ TEST_F(PlayerTest, TheRivalsSpeechLeadsToTheBossBattle) {
   Player *party = partyOnField();
   party->setPosition(Position(73, 14));
   keyToWorld(KEYCODE_RIGHT);
-  keyToWorld('x', 3);
+  keyToWorld(NEXT_KEY, 3);
   EXPECT_EQ(dialoguesAt(33).size(), 1u);
-  keyToWorld('x', 1);
+  keyToWorld(NEXT_KEY, 1);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
   EXPECT_EQ(party->getMode(), 1);
@@ -572,7 +573,7 @@ TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     GameManager::getInstance()->setGameOver(false);
     party->setMode(mode);
-    keyToWorld('q');
+    keyToWorld(QUIT_KEY);
     EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   }
 }
@@ -580,8 +581,8 @@ TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
 TEST_F(PlayerTest, OtherKeysAreIgnored) {
   const unsigned eager = seedForEncounters({true});
   Player *party = partyOnField();
-  for (const int key :
-       std::initializer_list<int>{'Q', 'x', 'X', 'z', 'Z', 'w', 'a', 's', 'd', ' ', '\n', 27}) {
+  for (const int key : std::initializer_list<int>{'Q', NEXT_KEY, 'X', CHOOSE_KEY, 'Z', 'w', 'a',
+                                                  's', 'd', ' ', '\n', 27}) {
     SCOPED_TRACE("key " + std::to_string(key));
     const RollCounter rolls(eager);
     keyToWorld(key);
@@ -666,7 +667,7 @@ TEST_F(PlayerTest, TheLevelSixRemarkHoldsTheFieldUntilDismissed) {
   keyToWorld(KEYCODE_RIGHT);
   EXPECT_EQ(party->getPosition().getX(), 0) << "no walking under the remark";
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(party->getMode(), 0);
   keyToWorld(KEYCODE_RIGHT);
@@ -697,7 +698,7 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     std::srand(eager);
     keyToWorld(KEYCODE_RIGHT);
     ASSERT_EQ(dialoguesAt(c.before).size(), 1u);
-    keyToWorld('x', c.beforeLines);
+    keyToWorld(NEXT_KEY, c.beforeLines);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     ASSERT_EQ(objectsOf<Battle>().size(), 1u);
     EXPECT_EQ(party->getMode(), 1);
@@ -709,7 +710,7 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     if (c.after >= 0) {
       ASSERT_EQ(dialoguesAt(c.after).size(), 1u);
       EXPECT_EQ(party->getMode(), 2);
-      keyToWorld('x', c.afterLines);
+      keyToWorld(NEXT_KEY, c.afterLines);
     }
     EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
     EXPECT_EQ(party->getMode(), 0);
