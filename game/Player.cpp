@@ -97,7 +97,7 @@ Player::Player()
     hp[i] = maxHP[i];
     mp[i] = maxMP[i];
   }
-  new Dialogue(this, SCRIPT_OPENING, END_TO_FIELD);  // the world owns it; it sets mode 2
+  new Dialogue(this, SCRIPT_OPENING, END_TO_FIELD);  // the world owns it; it sets MODE_DIALOGUE
 }
 
 Player::~Player() {

@@ -40,7 +40,7 @@ TEST_F(BattleTest, StartsWithFreshMonstersAndTheGeneratorAtSeedTen) {
   EXPECT_EQ(battle->getSelection(), 0);
   EXPECT_EQ(battle->getTurn(), 0);
   EXPECT_EQ(battle->getTarget(), 0);
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
 }
 
 TEST_F(BattleTest, HandlesKeyboardEventsOnly) {
@@ -516,7 +516,7 @@ TEST_F(BattleTest, VictoryGivesTenXPOnceThenTellsTheWorldAndEnds) {
   EXPECT_EQ(endLog.xpSeen, 10) << "experience comes before the broadcast";
   EXPECT_EQ(party->getXP(), 10);
   EXPECT_EQ(party->getLevel(), 2);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(party->getEncounters(), 6);
   EXPECT_EQ(battle->getMessage(), "Slailangle 1 was hit for 18 damage");
   EXPECT_EQ(battle->getTurn(), 0);
@@ -537,7 +537,7 @@ TEST_F(BattleTest, RunEndsTheBattleWithoutExperience) {
   EXPECT_EQ(party->getXP(), 0);
   EXPECT_EQ(party->getLevel(), 1);
   EXPECT_EQ(party->getEncounters(), 6);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(battle->getMonsterHP(0), 175);
 
   const int id = battle->getId();
@@ -583,7 +583,7 @@ TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
     testterm::clearWorld();
     party = new Player;
     keepOnly(party);
-    party->setMode(1);
+    party->setMode(MODE_BATTLE);
     battle = new Battle(party);
     std::string trace;
     for (const int key : keys) {

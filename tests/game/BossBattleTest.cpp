@@ -224,7 +224,7 @@ TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
   WorldManager::getInstance()->update();
   EXPECT_TRUE(inWorld(battle->getId()));
   EXPECT_EQ(endLog.count, 0);
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
   EXPECT_EQ(party->getEncounters(), 7);
 }
 
@@ -356,7 +356,7 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
       << "the party has answered; the closing conversation is not there yet";
   EXPECT_EQ(conversations(), (std::vector<int>{11, 39}));
   EXPECT_EQ(party->getEncounters(), 1);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
   const int id = battle->getId();
   WorldManager::getInstance()->update();
@@ -404,7 +404,7 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
       party->xpGain(party->getXPNeeded());
     }
     keepOnly(party);  // the level-ups' remarks, if any
-    party->setMode(1);
+    party->setMode(MODE_BATTLE);
     party->setEncounters(7);
     endLog = EndBattleLog();
     watchEndBattle();

@@ -119,27 +119,27 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
     testterm::clearWorld();
     Player *party = partyOnField();
     new Dialogue(party, c.start, c.endAction);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
     keyToWorld(NEXT_KEY, c.lines - 1);
     ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
     EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), c.start + c.lines - 1);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
     keyToWorld(NEXT_KEY, 1);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     switch (c.endAction) {
       case 0:
-        EXPECT_EQ(party->getMode(), 0);
+        EXPECT_EQ(party->getMode(), MODE_FIELD);
         EXPECT_EQ(worldCount(), 1);
         break;
       case 1:
-        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(party->getMode(), MODE_BATTLE);
         EXPECT_EQ(objectsOf<Battle>().size(), 1u);
         EXPECT_EQ(worldCount(), 2);
         break;
       case 2:
-        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(party->getMode(), MODE_BATTLE);
         EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
         EXPECT_EQ(worldCount(), 2);
         break;
@@ -158,10 +158,10 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
 TEST_F(DialogueTest, TheEndingLeavesThePartysModeAlone) {
   Player *party = partyOnField();
   Dialogue *closing = new Dialogue(party, 39, 3);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   closing->advance();
   closing->advance();  // the end marker; the party is only marked so far
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
   WorldManager::getInstance()->update();
   EXPECT_TRUE(objectsOf<Player>().empty());
 }
@@ -174,9 +174,9 @@ TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
 
   keyToWorld(NEXT_KEY, 6);
   Player *party = objectsOf<Player>().at(0);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
   keyToWorld(NEXT_KEY, 1);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(worldCount(), 1);
   testterm::drawWorld();
   EXPECT_EQ(testterm::charAt(0, 20), '@');
@@ -231,7 +231,7 @@ TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
     keyToWorld(key);
     EXPECT_EQ(dialogue->getIndex(), 0);
     EXPECT_EQ(worldCount(), 2);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
   }
   keyToWorld(NEXT_KEY);
   EXPECT_EQ(dialogue->getIndex(), 1);
@@ -325,7 +325,7 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
     world->update();
     ASSERT_EQ(party->getDialogueCount(), 2);
     ASSERT_EQ(worldCount(), 3);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
     if (c.thenTheParty) {
       world->mark_for_delete(party);
@@ -342,7 +342,7 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
       }
     }
     EXPECT_EQ(worldCount(), 1);
-    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
   }
 }
 
@@ -352,11 +352,11 @@ TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
   keyToWorld(NEXT_KEY);
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
   keyToWorld(NEXT_KEY, 6);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
 }
 
 TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
@@ -364,13 +364,13 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
   Dialogue *dialogue = new Dialogue(party, 14, 1);
   party->removeDialogue(dialogue);
   dialogue->detachPlayer();
-  party->setMode(0);
+  party->setMode(MODE_FIELD);
 
   keyToWorld(NEXT_KEY);
 
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_TRUE(objectsOf<Battle>().empty()) << "no battle for a party it no longer has";
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
 }
 
 // The boss beaten with an encounter count of 20: the conversation after the
@@ -378,7 +378,7 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
 TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
   Player *party = partyOnField();
   party->setEncounters(20);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   {
     EventEndBattle won;
     WorldManager::getInstance()->onEvent(&won);

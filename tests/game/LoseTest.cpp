@@ -110,7 +110,7 @@ TEST_F(LoseTest, XThenZStartsANewGameFromTheStart) {
   for (int i = 0; i < PARTY_SIZE; ++i) {
     EXPECT_EQ(party->getHP(i), party->getMaxHP(i));
   }
-  EXPECT_EQ(party->getMode(), 2) << "the opening conversation plays again";
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE) << "the opening conversation plays again";
 }
 
 TEST_F(LoseTest, QEndsTheGame) {

@@ -60,7 +60,7 @@ TEST_F(TitleScreenTest, ZStartsANewGameFromEitherPage) {
     EXPECT_TRUE(objectsOf<TitleScreen>().empty()) << "the title screen is deleted in that frame";
     const std::vector<Player *> parties = objectsOf<Player>();
     ASSERT_EQ(parties.size(), 1u);
-    EXPECT_EQ(parties[0]->getMode(), 2);
+    EXPECT_EQ(parties[0]->getMode(), MODE_DIALOGUE);
     const std::vector<Dialogue *> talks = objectsOf<Dialogue>();
     ASSERT_EQ(talks.size(), 1u);
     EXPECT_EQ(talks[0]->getIndex(), 0) << "the opening conversation, not moved on by the 'z'";
