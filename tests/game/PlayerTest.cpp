@@ -17,10 +17,10 @@
 #include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "RNG.h"
 #include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
-#include "rng.h"
 
 namespace {
 
