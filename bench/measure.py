@@ -70,143 +70,16 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-COLUMNS, ROWS = 80, 24
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from tmuxterm import COLUMNS, ROWS, TmuxServer  # noqa: E402 (the tools' terminal)
+
 IDLE_SECONDS = 10.0
 LATENCY_KEYS = 20
 SETTLE_SECONDS = 1.0
 BURST_GAP = 0.010
 KEY_GAP = 0.100
-
-
-class Tmux:
-    """A tmux server of our own and one control-mode client on it."""
-
-    def __init__(self, workdir):
-        self.socket = os.path.join(workdir, "tmux.sock")
-        self.lock = threading.Lock()
-        self.responses = []  # answers to our commands, in order
-        self.sent = 0  # commands sent
-        self.response_ready = threading.Condition(self.lock)
-        self.output_events = []  # (time, pane, bytes)
-        self.output_ready = threading.Condition(self.lock)
-        term = "tmux-256color" if self._has_terminfo("tmux-256color") else "screen"
-        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(COLUMNS), "-y", str(ROWS), "-s", "bench", "cat"], check=True)
-        for option in (["default-terminal", term],
-                       ["default-size", "%dx%d" % (COLUMNS, ROWS)], ["remain-on-exit", "on"],
-                       ["history-limit", "0"]):
-            subprocess.run(["tmux", "-S", self.socket, "set", "-g"] + option, check=True)
-        self.term = term
-        self.client = subprocess.Popen(["tmux", "-S", self.socket, "-C", "attach", "-t", "bench"],
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL, bufsize=0)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-        self.command("refresh-client -C %d,%d" % (COLUMNS, ROWS))
-
-    @staticmethod
-    def _has_terminfo(name):
-        return subprocess.run(["infocmp", name], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
-
-    @staticmethod
-    def _unescape_length(data):
-        # %output escapes bytes below 32 and the backslash as \ooo.
-        return len(data) - 3 * data.count(b"\\")
-
-    def _read(self):
-        fd = self.client.stdout.fileno()
-        pending = b""
-        block = None
-        while True:
-            chunk = os.read(fd, 65536)
-            now = time.monotonic()
-            if not chunk:
-                return
-            pending += chunk
-            lines = pending.split(b"\n")
-            pending = lines.pop()
-            for line in lines:
-                if block is not None:
-                    if line.startswith(b"%end") or line.startswith(b"%error"):
-                        # Flags 1: the answer to a command of ours; 0: tmux's own (the attach).
-                        if line.split()[-1] == b"1":
-                            with self.lock:
-                                self.responses.append((line.startswith(b"%error"), block))
-                                self.response_ready.notify_all()
-                        block = None
-                    else:
-                        block.append(line.decode("utf-8", "replace"))
-                elif line.startswith(b"%begin"):
-                    block = []
-                elif line.startswith(b"%output "):
-                    _, pane, data = line.split(b" ", 2)
-                    with self.lock:
-                        self.output_events.append((now, pane.decode(), self._unescape_length(data)))
-                        self.output_ready.notify_all()
-
-    def command(self, text):
-        # tmux answers a client's commands in the order they were sent.
-        with self.lock:
-            self.sent += 1
-            number = self.sent
-            self.client.stdin.write(text.encode() + b"\n")
-            while len(self.responses) < number:
-                if not self.response_ready.wait(10):
-                    raise RuntimeError("tmux did not answer: " + text)
-            failed, lines = self.responses[number - 1]
-            self.responses[number - 1] = None
-        if failed:
-            raise RuntimeError("tmux: %s: %s" % (text, " ".join(lines)))
-        return lines
-
-    def send_key(self, pane, key):
-        """Types one key; returns the moment it was sent."""
-        sent = time.monotonic()
-        self.command("send-keys -t %s %s" % (pane, quote(key)))
-        return sent
-
-    def screen(self, pane, attributes=False):
-        return self.command("capture-pane -p %s-t %s" % ("-e " if attributes else "", pane))
-
-    def output_count(self):
-        with self.lock:
-            return len(self.output_events)
-
-    def wait_output(self, index, timeout):
-        """Waits for output event number index; returns it, or None."""
-        deadline = time.monotonic() + timeout
-        with self.lock:
-            while len(self.output_events) <= index:
-                left = deadline - time.monotonic()
-                if left <= 0 or not self.output_ready.wait(left):
-                    if len(self.output_events) <= index:
-                        return None
-            return self.output_events[index]
-
-    def bytes_of(self, pane, since_time, until_time):
-        with self.lock:
-            return sum(n for t, p, n in self.output_events
-                       if p == pane and since_time <= t < until_time)
-
-    def close(self):
-        try:
-            self.client.stdin.close()
-        except OSError:
-            pass
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            self.client.wait(5)
-        except subprocess.TimeoutExpired:
-            self.client.kill()
-
-
-def quote(word):
-    return "'" + word.replace("'", "'\\''") + "'"
 
 
 def proc_cpu_ns(pid):
@@ -284,13 +157,8 @@ class Program:
         self.tmux = tmux
         self.dir = tempfile.mkdtemp(prefix="run-", dir=workdir)
         first_event = tmux.output_count()
-        argv = " ".join(quote(a) for a in ["env", "-u", "LINES", "-u", "COLUMNS",
-                                           "HOME=" + self.dir, "TERM=" + tmux.term] + command)
         self.launched = time.monotonic()
-        lines = tmux.command("new-window -d -P -F '#{pane_id} #{pane_pid}' -c %s -- %s"
-                             % (quote(self.dir), argv))
-        self.pane, pid = lines[0].split()
-        self.pid = int(pid)
+        self.pane, self.pid = tmux.launch(command, self.dir)
         self.first_byte, self.first_frame = self._first_burst(first_event)
 
     def _first_burst(self, index):
@@ -314,7 +182,7 @@ class Program:
         return (first - self.launched) * 1000.0, (last - self.launched) * 1000.0
 
     def alive(self):
-        return self.tmux.command("display -p -t %s '#{pane_dead}'" % self.pane)[0] == "0"
+        return self.tmux.alive(self.pane)
 
     def screen(self, attributes=True):
         return self.tmux.screen(self.pane, attributes)
@@ -576,7 +444,7 @@ def run_suite(entries, runs, start_runs, json_path, seed):
     def log(text):
         print(text, file=sys.stderr, flush=True)
 
-    tmux = Tmux(workdir)
+    tmux = TmuxServer(workdir)
     results = {s["name"]: [] for s in entries}
     starts = {s["name"]: [] for s in entries}
     try:
