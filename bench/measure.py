@@ -32,11 +32,13 @@ And once per launch:
              more arrives for 10 ms), and to its first byte
 
 Usage, one program:
-  measure.py [--runs N] [--json FILE] --name NAME \\
+  measure.py [--runs N] [--json FILE] [--tsv FILE] --name NAME \\
       --state NAME [--keys STEPS] [--latency KEYS] [--watch ROWS] [--blocks] \\
       [--state ...] -- COMMAND [ARGS...]
 Usage, a suite of programs measured side by side, run after run:
-  measure.py --suite bench/suite.json --build BUILD_DIR [--runs N] [--json FILE]
+  measure.py --suite bench/suite.json --build BUILD_DIR [--runs N] [--json FILE] [--tsv FILE]
+The table of medians again, from a --tsv file (bench/results/*.tsv):
+  measure.py --table FILE
 
 In a suite, {build} in a command is the build directory and {bench} the
 directory of this script.
@@ -434,7 +436,87 @@ def table(summaries):
     return "\n".join(lines)
 
 
-def run_suite(entries, runs, start_runs, json_path, seed):
+# The figures the README's tables are made from, a row a program, state and
+# run, tab-separated: small, and readable in a diff. Rows of state "-" are the
+# extra launches timed for start-up only.
+TSV_FIELDS = ("program", "state", "run", "cpu_pct", "wakeups_per_s", "bytes_per_s",
+              "sleeps_per_s", "syscalls_per_s", "latency_median_ms", "latency_worst_ms",
+              "private_kib", "private_dirty_kib", "rss_kib", "start_first_byte_ms",
+              "start_first_frame_ms", "blocks", "latency_keys_ms", "syscalls")
+
+
+def tsv_value(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "yes" if value else "no"
+    if isinstance(value, float):
+        return ("%.4f" % value).rstrip("0").rstrip(".")
+    if isinstance(value, list):
+        return ",".join(tsv_value(v) if v is not None else "-" for v in value)
+    if isinstance(value, dict):
+        return ",".join("%s:%s" % (k, tsv_value(v)) for k, v in sorted(value.items()))
+    return str(value)
+
+
+def tsv_rows(entries, results, starts):
+    """Rows for write_tsv from a suite's results and start-up launches."""
+    rows = []
+    for entry in entries:
+        name = entry["name"]
+        for number, run in enumerate(results[name], 1):
+            for state, figures in run["states"].items():
+                row = dict(figures, program=name, state=state, run=number,
+                           start_first_byte_ms=run["start_first_byte_ms"],
+                           start_first_frame_ms=run["start_first_frame_ms"],
+                           latency_keys_ms=figures.get("latency_ms"))
+                rows.append(row)
+        for number, (first_byte, first_frame) in enumerate(starts[name][len(results[name]):],
+                                                           len(results[name]) + 1):
+            rows.append({"program": name, "state": "-", "run": number,
+                         "start_first_byte_ms": first_byte, "start_first_frame_ms": first_frame})
+    return rows
+
+
+def write_tsv(path, rows):
+    with open(path, "w") as f:
+        f.write("\t".join(TSV_FIELDS) + "\n")
+        for row in rows:
+            f.write("\t".join(tsv_value(row.get(k)) for k in TSV_FIELDS) + "\n")
+
+
+def table_from_tsv(path):
+    """The table of medians that a suite prints, again, from its TSV file."""
+    with open(path) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        rows = [dict(zip(header, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+
+    def number(text):
+        return float(text) if text not in ("", None) else None
+
+    summaries = {}
+    for row in rows:
+        s = summaries.setdefault(row["program"], {"name": row["program"], "states": {},
+                                                  "launches": {}})
+        s["launches"][row["run"]] = number(row["start_first_frame_ms"])
+        if row["state"] != "-":
+            s["states"].setdefault(row["state"], []).append(row)
+    out = []
+    for s in summaries.values():
+        states = {}
+        for name, per_run in s["states"].items():
+            st = {k: median_of([number(r.get(k)) for r in per_run])
+                  for k in ("cpu_pct", "wakeups_per_s", "bytes_per_s", "sleeps_per_s",
+                            "syscalls_per_s", "latency_median_ms", "latency_worst_ms",
+                            "private_kib", "private_dirty_kib", "rss_kib")}
+            st["blocks"] = per_run[0].get("blocks") == "yes"
+            states[name] = st
+        out.append({"name": s["name"], "states": states,
+                    "start_first_frame_ms": median_of(list(s["launches"].values()))})
+    return table(out)
+
+
+def run_suite(entries, runs, start_runs, json_path, seed, tsv_path=None):
     for tool in ("tmux", "strace"):
         if shutil.which(tool) is None:
             sys.exit("measure.py needs %s" % tool)
@@ -476,6 +558,8 @@ def run_suite(entries, runs, start_runs, json_path, seed):
     if json_path:
         with open(json_path, "w") as f:
             json.dump(report, f, indent=1)
+    if tsv_path:
+        write_tsv(tsv_path, tsv_rows(entries, results, starts))
     print("%s, %d cores, load %.1f %.1f %.1f, medians of %d runs\n" % (
         report["date"], report["cores"], *report["load_average"], runs))
     print(table(summaries))
@@ -493,7 +577,11 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="launches per program (default 3)")
     parser.add_argument("--start-runs", type=int, default=5,
                         help="extra launches per program for the start-up time (default 5)")
-    parser.add_argument("--json", help="write every figure to this file")
+    parser.add_argument("--json", help="write every figure to this file, screens included")
+    parser.add_argument("--tsv", help="write the figures of each state and run to this file, "
+                                      "tab-separated (what bench/results/ keeps)")
+    parser.add_argument("--table", metavar="TSV",
+                        help="measure nothing: print the table of medians from such a file")
     parser.add_argument("--seed", type=int, default=12, help="seed of the random key timing")
     parser.add_argument("--suite", help="a JSON file of programs and their states")
     parser.add_argument("--build", default="build", help="build directory for {build} in a suite")
@@ -534,6 +622,9 @@ def main():
             rest.append(arg)
             i += 1
     args = parser.parse_args(rest)
+    if args.table:
+        print(table_from_tsv(args.table))
+        return
     if args.suite:
         with open(args.suite) as f:
             entries = json.load(f)["programs"]
@@ -556,7 +647,7 @@ def main():
             parser.error("give a suite, or a program after --")
         entries = [{"name": args.name or os.path.basename(command[0]), "command": command,
                   "states": states or [{"name": "start"}]}]
-    run_suite(entries, args.runs, args.start_runs, args.json, args.seed)
+    run_suite(entries, args.runs, args.start_runs, args.json, args.seed, args.tsv)
 
 
 if __name__ == "__main__":
