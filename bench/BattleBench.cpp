@@ -1,5 +1,6 @@
-// Drawing the busiest scene: the battle screen, with both monsters alive and
-// the command box up, into the graphics manager's back buffer.
+// Drawing scenes into the graphics manager's back buffer: the battle screen,
+// the busiest, with both monsters alive and the command box up; and the title
+// page, the most characters a frame (over a thousand, in rows of text).
 #include <benchmark/benchmark.h>
 #include <ncurses.h>
 
@@ -8,6 +9,7 @@
 #include "GameManager.h"
 #include "GraphicsManager.h"
 #include "Player.h"
+#include "TitleScreen.h"
 
 namespace {
 
@@ -41,5 +43,17 @@ void BM_BattleDrawErased(benchmark::State &state) {
   benchworld::clear();
 }
 BENCHMARK(BM_BattleDrawErased);
+
+// TitleScreen::draw alone: its banner and lines are runs of plain text.
+void BM_TitleDraw(benchmark::State &state) {
+  GameManager::getInstance();
+  benchworld::clear();
+  TitleScreen *title = new TitleScreen;  // the world owns it
+  for (auto _ : state) {
+    title->draw();
+  }
+  benchworld::clear();
+}
+BENCHMARK(BM_TitleDraw);
 
 }  // namespace

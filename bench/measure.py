@@ -32,11 +32,13 @@ And once per launch:
              more arrives for 10 ms), and to its first byte
 
 Usage, one program:
-  measure.py [--runs N] [--json FILE] --name NAME \\
+  measure.py [--runs N] [--json FILE] [--tsv FILE] --name NAME \\
       --state NAME [--keys STEPS] [--latency KEYS] [--watch ROWS] [--blocks] \\
       [--state ...] -- COMMAND [ARGS...]
 Usage, a suite of programs measured side by side, run after run:
-  measure.py --suite bench/suite.json --build BUILD_DIR [--runs N] [--json FILE]
+  measure.py --suite bench/suite.json --build BUILD_DIR [--runs N] [--json FILE] [--tsv FILE]
+The table of medians again, from a --tsv file (bench/results/*.tsv):
+  measure.py --table FILE
 
 In a suite, {build} in a command is the build directory and {bench} the
 directory of this script.
@@ -70,143 +72,16 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-COLUMNS, ROWS = 80, 24
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from tmuxterm import COLUMNS, ROWS, TmuxServer  # noqa: E402 (the tools' terminal)
+
 IDLE_SECONDS = 10.0
 LATENCY_KEYS = 20
 SETTLE_SECONDS = 1.0
 BURST_GAP = 0.010
 KEY_GAP = 0.100
-
-
-class Tmux:
-    """A tmux server of our own and one control-mode client on it."""
-
-    def __init__(self, workdir):
-        self.socket = os.path.join(workdir, "tmux.sock")
-        self.lock = threading.Lock()
-        self.responses = []  # answers to our commands, in order
-        self.sent = 0  # commands sent
-        self.response_ready = threading.Condition(self.lock)
-        self.output_events = []  # (time, pane, bytes)
-        self.output_ready = threading.Condition(self.lock)
-        term = "tmux-256color" if self._has_terminfo("tmux-256color") else "screen"
-        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(COLUMNS), "-y", str(ROWS), "-s", "bench", "cat"], check=True)
-        for option in (["default-terminal", term],
-                       ["default-size", "%dx%d" % (COLUMNS, ROWS)], ["remain-on-exit", "on"],
-                       ["history-limit", "0"]):
-            subprocess.run(["tmux", "-S", self.socket, "set", "-g"] + option, check=True)
-        self.term = term
-        self.client = subprocess.Popen(["tmux", "-S", self.socket, "-C", "attach", "-t", "bench"],
-                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL, bufsize=0)
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
-        self.command("refresh-client -C %d,%d" % (COLUMNS, ROWS))
-
-    @staticmethod
-    def _has_terminfo(name):
-        return subprocess.run(["infocmp", name], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0
-
-    @staticmethod
-    def _unescape_length(data):
-        # %output escapes bytes below 32 and the backslash as \ooo.
-        return len(data) - 3 * data.count(b"\\")
-
-    def _read(self):
-        fd = self.client.stdout.fileno()
-        pending = b""
-        block = None
-        while True:
-            chunk = os.read(fd, 65536)
-            now = time.monotonic()
-            if not chunk:
-                return
-            pending += chunk
-            lines = pending.split(b"\n")
-            pending = lines.pop()
-            for line in lines:
-                if block is not None:
-                    if line.startswith(b"%end") or line.startswith(b"%error"):
-                        # Flags 1: the answer to a command of ours; 0: tmux's own (the attach).
-                        if line.split()[-1] == b"1":
-                            with self.lock:
-                                self.responses.append((line.startswith(b"%error"), block))
-                                self.response_ready.notify_all()
-                        block = None
-                    else:
-                        block.append(line.decode("utf-8", "replace"))
-                elif line.startswith(b"%begin"):
-                    block = []
-                elif line.startswith(b"%output "):
-                    _, pane, data = line.split(b" ", 2)
-                    with self.lock:
-                        self.output_events.append((now, pane.decode(), self._unescape_length(data)))
-                        self.output_ready.notify_all()
-
-    def command(self, text):
-        # tmux answers a client's commands in the order they were sent.
-        with self.lock:
-            self.sent += 1
-            number = self.sent
-            self.client.stdin.write(text.encode() + b"\n")
-            while len(self.responses) < number:
-                if not self.response_ready.wait(10):
-                    raise RuntimeError("tmux did not answer: " + text)
-            failed, lines = self.responses[number - 1]
-            self.responses[number - 1] = None
-        if failed:
-            raise RuntimeError("tmux: %s: %s" % (text, " ".join(lines)))
-        return lines
-
-    def send_key(self, pane, key):
-        """Types one key; returns the moment it was sent."""
-        sent = time.monotonic()
-        self.command("send-keys -t %s %s" % (pane, quote(key)))
-        return sent
-
-    def screen(self, pane, attributes=False):
-        return self.command("capture-pane -p %s-t %s" % ("-e " if attributes else "", pane))
-
-    def output_count(self):
-        with self.lock:
-            return len(self.output_events)
-
-    def wait_output(self, index, timeout):
-        """Waits for output event number index; returns it, or None."""
-        deadline = time.monotonic() + timeout
-        with self.lock:
-            while len(self.output_events) <= index:
-                left = deadline - time.monotonic()
-                if left <= 0 or not self.output_ready.wait(left):
-                    if len(self.output_events) <= index:
-                        return None
-            return self.output_events[index]
-
-    def bytes_of(self, pane, since_time, until_time):
-        with self.lock:
-            return sum(n for t, p, n in self.output_events
-                       if p == pane and since_time <= t < until_time)
-
-    def close(self):
-        try:
-            self.client.stdin.close()
-        except OSError:
-            pass
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            self.client.wait(5)
-        except subprocess.TimeoutExpired:
-            self.client.kill()
-
-
-def quote(word):
-    return "'" + word.replace("'", "'\\''") + "'"
 
 
 def proc_cpu_ns(pid):
@@ -284,13 +159,8 @@ class Program:
         self.tmux = tmux
         self.dir = tempfile.mkdtemp(prefix="run-", dir=workdir)
         first_event = tmux.output_count()
-        argv = " ".join(quote(a) for a in ["env", "-u", "LINES", "-u", "COLUMNS",
-                                           "HOME=" + self.dir, "TERM=" + tmux.term] + command)
         self.launched = time.monotonic()
-        lines = tmux.command("new-window -d -P -F '#{pane_id} #{pane_pid}' -c %s -- %s"
-                             % (quote(self.dir), argv))
-        self.pane, pid = lines[0].split()
-        self.pid = int(pid)
+        self.pane, self.pid = tmux.launch(command, self.dir)
         self.first_byte, self.first_frame = self._first_burst(first_event)
 
     def _first_burst(self, index):
@@ -314,7 +184,7 @@ class Program:
         return (first - self.launched) * 1000.0, (last - self.launched) * 1000.0
 
     def alive(self):
-        return self.tmux.command("display -p -t %s '#{pane_dead}'" % self.pane)[0] == "0"
+        return self.tmux.alive(self.pane)
 
     def screen(self, attributes=True):
         return self.tmux.screen(self.pane, attributes)
@@ -566,7 +436,87 @@ def table(summaries):
     return "\n".join(lines)
 
 
-def run_suite(entries, runs, start_runs, json_path, seed):
+# The figures the README's tables are made from, a row a program, state and
+# run, tab-separated: small, and readable in a diff. Rows of state "-" are the
+# extra launches timed for start-up only.
+TSV_FIELDS = ("program", "state", "run", "cpu_pct", "wakeups_per_s", "bytes_per_s",
+              "sleeps_per_s", "syscalls_per_s", "latency_median_ms", "latency_worst_ms",
+              "private_kib", "private_dirty_kib", "rss_kib", "start_first_byte_ms",
+              "start_first_frame_ms", "blocks", "latency_keys_ms", "syscalls")
+
+
+def tsv_value(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "yes" if value else "no"
+    if isinstance(value, float):
+        return ("%.4f" % value).rstrip("0").rstrip(".")
+    if isinstance(value, list):
+        return ",".join(tsv_value(v) if v is not None else "-" for v in value)
+    if isinstance(value, dict):
+        return ",".join("%s:%s" % (k, tsv_value(v)) for k, v in sorted(value.items()))
+    return str(value)
+
+
+def tsv_rows(entries, results, starts):
+    """Rows for write_tsv from a suite's results and start-up launches."""
+    rows = []
+    for entry in entries:
+        name = entry["name"]
+        for number, run in enumerate(results[name], 1):
+            for state, figures in run["states"].items():
+                row = dict(figures, program=name, state=state, run=number,
+                           start_first_byte_ms=run["start_first_byte_ms"],
+                           start_first_frame_ms=run["start_first_frame_ms"],
+                           latency_keys_ms=figures.get("latency_ms"))
+                rows.append(row)
+        for number, (first_byte, first_frame) in enumerate(starts[name][len(results[name]):],
+                                                           len(results[name]) + 1):
+            rows.append({"program": name, "state": "-", "run": number,
+                         "start_first_byte_ms": first_byte, "start_first_frame_ms": first_frame})
+    return rows
+
+
+def write_tsv(path, rows):
+    with open(path, "w") as f:
+        f.write("\t".join(TSV_FIELDS) + "\n")
+        for row in rows:
+            f.write("\t".join(tsv_value(row.get(k)) for k in TSV_FIELDS) + "\n")
+
+
+def table_from_tsv(path):
+    """The table of medians that a suite prints, again, from its TSV file."""
+    with open(path) as f:
+        header = f.readline().rstrip("\n").split("\t")
+        rows = [dict(zip(header, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+
+    def number(text):
+        return float(text) if text not in ("", None) else None
+
+    summaries = {}
+    for row in rows:
+        s = summaries.setdefault(row["program"], {"name": row["program"], "states": {},
+                                                  "launches": {}})
+        s["launches"][row["run"]] = number(row["start_first_frame_ms"])
+        if row["state"] != "-":
+            s["states"].setdefault(row["state"], []).append(row)
+    out = []
+    for s in summaries.values():
+        states = {}
+        for name, per_run in s["states"].items():
+            st = {k: median_of([number(r.get(k)) for r in per_run])
+                  for k in ("cpu_pct", "wakeups_per_s", "bytes_per_s", "sleeps_per_s",
+                            "syscalls_per_s", "latency_median_ms", "latency_worst_ms",
+                            "private_kib", "private_dirty_kib", "rss_kib")}
+            st["blocks"] = per_run[0].get("blocks") == "yes"
+            states[name] = st
+        out.append({"name": s["name"], "states": states,
+                    "start_first_frame_ms": median_of(list(s["launches"].values()))})
+    return table(out)
+
+
+def run_suite(entries, runs, start_runs, json_path, seed, tsv_path=None):
     for tool in ("tmux", "strace"):
         if shutil.which(tool) is None:
             sys.exit("measure.py needs %s" % tool)
@@ -576,7 +526,7 @@ def run_suite(entries, runs, start_runs, json_path, seed):
     def log(text):
         print(text, file=sys.stderr, flush=True)
 
-    tmux = Tmux(workdir)
+    tmux = TmuxServer(workdir)
     results = {s["name"]: [] for s in entries}
     starts = {s["name"]: [] for s in entries}
     try:
@@ -608,6 +558,8 @@ def run_suite(entries, runs, start_runs, json_path, seed):
     if json_path:
         with open(json_path, "w") as f:
             json.dump(report, f, indent=1)
+    if tsv_path:
+        write_tsv(tsv_path, tsv_rows(entries, results, starts))
     print("%s, %d cores, load %.1f %.1f %.1f, medians of %d runs\n" % (
         report["date"], report["cores"], *report["load_average"], runs))
     print(table(summaries))
@@ -625,7 +577,11 @@ def main():
     parser.add_argument("--runs", type=int, default=3, help="launches per program (default 3)")
     parser.add_argument("--start-runs", type=int, default=5,
                         help="extra launches per program for the start-up time (default 5)")
-    parser.add_argument("--json", help="write every figure to this file")
+    parser.add_argument("--json", help="write every figure to this file, screens included")
+    parser.add_argument("--tsv", help="write the figures of each state and run to this file, "
+                                      "tab-separated (what bench/results/ keeps)")
+    parser.add_argument("--table", metavar="TSV",
+                        help="measure nothing: print the table of medians from such a file")
     parser.add_argument("--seed", type=int, default=12, help="seed of the random key timing")
     parser.add_argument("--suite", help="a JSON file of programs and their states")
     parser.add_argument("--build", default="build", help="build directory for {build} in a suite")
@@ -666,6 +622,9 @@ def main():
             rest.append(arg)
             i += 1
     args = parser.parse_args(rest)
+    if args.table:
+        print(table_from_tsv(args.table))
+        return
     if args.suite:
         with open(args.suite) as f:
             entries = json.load(f)["programs"]
@@ -688,7 +647,7 @@ def main():
             parser.error("give a suite, or a program after --")
         entries = [{"name": args.name or os.path.basename(command[0]), "command": command,
                   "states": states or [{"name": "start"}]}]
-    run_suite(entries, args.runs, args.start_runs, args.json, args.seed)
+    run_suite(entries, args.runs, args.start_runs, args.json, args.seed, args.tsv)
 
 
 if __name__ == "__main__":

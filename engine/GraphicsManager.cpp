@@ -122,41 +122,18 @@ bool isPlainText(const std::string &text) {
   return true;
 }
 
-constexpr int kRunCells = 128;  // cells handed to curses at a time
-
-// Puts count plain characters in row, from column on, all inside the window,
-// leaving the window as a waddch per character would: the same cells, and the
-// cursor one column past the last (or wrapped, from the last column). With the
-// default background waddch stores each character in the window's current
-// attributes and colour; the cells are stored that way directly, and only a
-// character in the last column, where waddch wraps, goes through waddch. This
-// spares curses' general path per character, about a hundred instructions: the
-// title page draws over a thousand characters a frame. A single character
-// costs more this way than through waddch, so drawCh keeps waddch.
+// Puts count plain characters in row, from column on, all inside the window.
+// waddnstr leaves the window as a waddch per character would: the same cells,
+// and the cursor one column past the last (or wrapped, from the last column).
+// A copy of its work that stored the cells directly (mvwaddchnstr) saved 7 us
+// of a title frame and 3.6 us of a battle frame (Google Benchmark), 87,000 and
+// 47,000 instructions (callgrind): 0.02% of a core at 30 frames a second, which
+// idle CPU does not show. Its medians in two suites of three runs, % of a core,
+// this call against the copy: title 0.36 and 0.28 against 0.37 and 0.30,
+// battle 0.45 and 0.36 against 0.38 and 0.33; the floor program 0.24 to 0.35.
 void putPlainRun(WINDOW *window, int row, int column, const char *text, int count) {
-  if (getbkgd(window) != ' ') {
-    wmove(window, row, column);
-    waddnstr(window, text, count);
-    return;
-  }
-  const bool toLastColumn = column + count == getmaxx(window);
-  const int stored = toLastColumn ? count - 1 : count;
-  const chtype attributes = static_cast<chtype>(getattrs(window));
-  chtype cells[kRunCells];
-  for (int done = 0; done < stored;) {
-    const int run = std::min(kRunCells, stored - done);
-    for (int i = 0; i < run; ++i) {
-      cells[i] = static_cast<unsigned char>(text[done + i]) | attributes;
-    }
-    mvwaddchnstr(window, row, column + done, cells, run);
-    done += run;
-  }
-  if (toLastColumn) {
-    wmove(window, row, column + stored);
-    waddch(window, static_cast<unsigned char>(text[stored]));
-  } else {
-    wmove(window, row, column + count);
-  }
+  wmove(window, row, column);
+  waddnstr(window, text, count);
 }
 }  // namespace
 

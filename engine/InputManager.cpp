@@ -8,6 +8,12 @@
 #include "EventMouse.h"
 #include "GraphicsManager.h"
 
+// The engine's key codes stand in for curses' own, so that nothing above the
+// engine includes curses; a curses with other numbers fails here, not in play.
+static_assert(KEYCODE_DOWN == KEY_DOWN && KEYCODE_UP == KEY_UP && KEYCODE_LEFT == KEY_LEFT &&
+                  KEYCODE_RIGHT == KEY_RIGHT,
+              "KEYCODE_* must equal curses' KEY_*");
+
 namespace {
 // After a lone Escape, curses waits this long for the rest of an escape
 // sequence, even in no-delay mode; its default of a second would freeze the

@@ -116,13 +116,13 @@ void LogManager::setFlush(bool flush) { doFlush = flush; }
 const char *LogManager::getNoLogReason() const { return noLogReason; }
 
 char *LogManager::getTimeString() const {
-  static char time_str[30];
+  static char timeString[30];
   const time_t now = std::time(nullptr);
   struct tm local;
   localtime_r(&now, &local);
-  std::snprintf(time_str, sizeof time_str, "%02d : %02d : %02d", local.tm_hour, local.tm_min,
+  std::snprintf(timeString, sizeof timeString, "%02d : %02d : %02d", local.tm_hour, local.tm_min,
                 local.tm_sec);
-  return time_str;
+  return timeString;
 }
 
 int LogManager::writeLog(const char *format, ...) const {

@@ -92,7 +92,7 @@ void Battle::kbd(EventKeyboard *e) {
     changeTarget(-1);
   } else if (key == KEYCODE_RIGHT) {
     changeTarget(1);
-  } else if (key == KEY_COMMAND) {
+  } else if (key == CHOOSE_KEY) {
     runCommand();
   }
 }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Object.h"
-#include "rng.h"
+#include "RNG.h"
 
 class EventKeyboard;
 class Player;

@@ -5,8 +5,8 @@
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "Lose.h"
+#include "RNG.h"
 #include "WorldManager.h"
-#include "rng.h"
 
 int BattleRules::roll(RNG &rng, int sides) { return rng.roll() % sides; }
 

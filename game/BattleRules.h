@@ -5,6 +5,7 @@
 
 #include "Event.h"
 #include "EventKeyboard.h"
+#include "Keys.h"
 #include "Player.h"
 
 class Object;
@@ -23,7 +24,6 @@ constexpr int VICTIM_ROLL = 4;        // a monster picks one of the four members
 constexpr int ROW_ATTACK = 0;
 constexpr int ROW_SPELL = 1;
 constexpr int ROW_RUN = 2;
-constexpr int KEY_COMMAND = 'z';  // carries out the selected row
 
 // Turns 0 to 3 are the members'; the monsters' follow, the first at this one.
 constexpr int LAST_MEMBER_TURN = PARTY_SIZE - 1;

@@ -59,7 +59,7 @@ int BossBattle::eventHandler(Event *event) { return BattleRules::passKeys(this, 
 void BossBattle::kbd(EventKeyboard *e) {
   // One opponent: left and right have nothing to choose.
   selection = BattleRules::rowAfterKey(selection, e->getKey());
-  if (e->getKey() == KEY_COMMAND) {
+  if (e->getKey() == CHOOSE_KEY) {
     runCommand();
   }
 }

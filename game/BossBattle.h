@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Object.h"
-#include "rng.h"
+#include "RNG.h"
 
 class EventKeyboard;
 class Player;

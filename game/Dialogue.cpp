@@ -4,13 +4,12 @@
 #include "BossBattle.h"
 #include "EventKeyboard.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "Player.h"
 #include "TitleScreen.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kKeyAdvance = 'x';  // 120; 'X' does not count
 
 constexpr const char *kEndMarker = "endPoint";
 
@@ -72,7 +71,7 @@ constexpr int kKeyCapRow = 21;  // the 'x'; dashes above and below, bars either 
 Dialogue::Dialogue(Player *party, int start, int action)
     : index(start), endAction(action), player(party) {
   for (int i = 0; i < SCRIPT_LENGTH; ++i) {
-    lines[i] = kScript[i];
+    script[i] = kScript[i];
   }
   player->setMode(MODE_DIALOGUE);
   player->addDialogue(this);
@@ -98,23 +97,24 @@ void Dialogue::draw() {
   const int y = getPosition().getY();
   graphics->drawString(Position(x, y + kRuleRow), std::string(kRuleLength, '-'), LEFT_JUSTIFIED,
                        COLOUR_WHITE);
-  graphics->drawString(Position(x, y + kLineRow), lines[index], LEFT_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(x, y + kLineRow), script[index], LEFT_JUSTIFIED, COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow - 1), '-', COLOUR_WHITE);
-  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), 'x', COLOUR_WHITE);
+  graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow), static_cast<char>(NEXT_KEY),
+                   COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX, y + kKeyCapRow + 1), '-', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX - 1, y + kKeyCapRow), '|', COLOUR_WHITE);
   graphics->drawCh(Position(x + kKeyCapX + 1, y + kKeyCapRow), '|', COLOUR_WHITE);
 }
 
 void Dialogue::kbd(EventKeyboard *event) {
-  if (event->getKey() == kKeyAdvance) {
+  if (event->getKey() == NEXT_KEY) {
     advance();
   }
 }
 
 void Dialogue::advance() {
   ++index;
-  if (lines[index] == kEndMarker) {
+  if (script[index] == kEndMarker) {
     finish();
   }
 }

@@ -34,7 +34,7 @@ constexpr int SCRIPT_CLOSING = 39;                     // the boss is beaten
 // per 'x', then its end action (END_TO_FIELD ... END_TO_TITLE).
 class Dialogue : public Object {
  public:
-  // Sets the party's mode to 2 and joins the party's list of running conversations.
+  // Sets the party's mode to MODE_DIALOGUE and joins the party's list of running conversations.
   Dialogue(Player *player, int start, int endAction);
   ~Dialogue() override;  // leaves the party's list while still attached
 
@@ -58,10 +58,10 @@ class Dialogue : public Object {
   // the next scene. True when the party ends with this conversation.
   bool handOver(Player *party);
 
-  std::string lines[SCRIPT_LENGTH];  // the script table
-  int index;                         // the line shown
-  int endAction;                     // what its end marker does
-  Player *player;                    // the party, not owned; null once detached
+  std::string script[SCRIPT_LENGTH];  // the script table
+  int index;                          // the line shown
+  int endAction;                      // what its end marker does
+  Player *player;                     // the party, not owned; null once detached
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "TitleScreen.h"
 #include "WorldManager.h"
 
@@ -10,8 +11,6 @@ namespace {
 
 constexpr int kBannerColumn = 15;
 constexpr int kHintColumn = 30;
-constexpr int kKeyQuit = 'q';
-constexpr int kKeyRestart = 'x';
 
 struct BannerRow {
   int row;
@@ -53,10 +52,10 @@ int Lose::eventHandler(Event *event) {
 
 void Lose::kbd(EventKeyboard *event) {
   switch (event->getKey()) {
-    case kKeyQuit:
+    case QUIT_KEY:
       GameManager::getInstance()->setGameOver(true);
       break;
-    case kKeyRestart:
+    case NEXT_KEY:
       new TitleScreen;  // the world owns it
       WorldManager::getInstance()->mark_for_delete(this);
       break;

@@ -6,11 +6,10 @@
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kKeyQuit = 'q';  // 113
 
 constexpr int kStartX = 0;
 constexpr int kStartY = 20;
@@ -98,7 +97,7 @@ Player::Player()
     hp[i] = maxHP[i];
     mp[i] = maxMP[i];
   }
-  new Dialogue(this, SCRIPT_OPENING, END_TO_FIELD);  // the world owns it; it sets mode 2
+  new Dialogue(this, SCRIPT_OPENING, END_TO_FIELD);  // the world owns it; it sets MODE_DIALOGUE
 }
 
 Player::~Player() {
@@ -240,7 +239,7 @@ void Player::move(int dx, int dy) {
 
 void Player::kbd(EventKeyboard *e) {
   const int key = e->getKey();
-  if (key == kKeyQuit) {
+  if (key == QUIT_KEY) {
     GameManager::getInstance()->setGameOver(true);  // in every mode
     return;
   }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Object.h"
-#include "rng.h"
+#include "RNG.h"
 
 class Dialogue;
 class EventKeyboard;
@@ -28,9 +28,9 @@ class Player : public Object {
   ~Player() override;
 
   int eventHandler(Event *event) override;  // KEYBOARD_EVENT and END_BATTLE_EVENT
-  void draw() override;                     // the field, in mode 0 only
+  void draw() override;                     // the field, in MODE_FIELD only
 
-  // mode: 0 field, 1 battle, 2 dialogue
+  // MODE_FIELD, MODE_BATTLE or MODE_DIALOGUE
   int getMode() const;
   void setMode(int newMode);
 
@@ -85,7 +85,7 @@ class Player : public Object {
   int xpNeeded;                   // experience at which the next level is reached
   int level;                      // the party's level
   std::string name[PARTY_SIZE];   // member names
-  int mode;                       // 0 field, 1 battle, 2 dialogue
+  int mode;                       // MODE_FIELD, MODE_BATTLE or MODE_DIALOGUE
   int encounters;                 // battles ended so far, won or run from
   RNG rng;                        // the encounter rolls
   Dialogue *dialogues[MAX_PARTY_DIALOGUES];  // running conversations, not owned

@@ -3,14 +3,11 @@
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "Player.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kKeyQuit = 'q';          // 113
-constexpr int kKeyInstructions = 'x';  // 120
-constexpr int kKeyStart = 'z';         // 122
 
 constexpr int kBannerRows = 7;  // every block: a solid row, five letter rows, a solid row
 
@@ -117,14 +114,14 @@ int TitleScreen::eventHandler(Event *event) {
 
 void TitleScreen::kbd(EventKeyboard *event) {
   switch (event->getKey()) {
-    case kKeyInstructions:
+    case NEXT_KEY:
       instructions = instructions == 0 ? 1 : 0;
       break;
-    case kKeyStart:
+    case CHOOSE_KEY:
       new Player;  // the world owns it; it starts the opening conversation itself
       WorldManager::getInstance()->mark_for_delete(this);
       break;
-    case kKeyQuit:
+    case QUIT_KEY:
       GameManager::getInstance()->setGameOver(true);
       break;
     default:

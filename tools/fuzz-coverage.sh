@@ -10,22 +10,16 @@
 # tools/fuzz.sh leaves, build-fuzz/fuzz/corpus, if it is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 
 build=build-fuzz-coverage
-jobs=$(getconf _NPROCESSORS_ONLN)
-[ "$jobs" -le 6 ] || jobs=6
 
-cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWILDJOG_FUZZ=ON -DWILDJOG_TESTS=OFF \
-  -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate" >/dev/null
-cmake --build "$build" -j "$jobs" --target wildjog_fuzz wildjog_fuzz_seeds
+fuzz_build "$build" -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fprofile-instr-generate"
 
 out="$build/fuzz"
 rm -rf "$out"
-mkdir -p "$out"
-LLVM_PROFILE_FILE="$out/seeds.profraw" "$build/tests/fuzz/wildjog_fuzz_seeds" "$out/seeds" \
-  >/dev/null
+LLVM_PROFILE_FILE="$out/seeds.profraw" fuzz_seeds "$build" "$out/seeds" >/dev/null
 rm "$out/seeds.profraw"  # the generator's own games are not the corpus
 
 corpora=("$out/seeds" "$@")

@@ -9,21 +9,17 @@
 #   tools/fuzz.sh [SECONDS] [WORKERS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 
 seconds=${1:-600}
 workers=${2:-1}
 build=${WILDJOG_FUZZ_BUILD:-build-fuzz}
-jobs=$(getconf _NPROCESSORS_ONLN)
-[ "$jobs" -le 6 ] || jobs=6
 
-cmake -B "$build" -S . -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DWILDJOG_FUZZ=ON -DWILDJOG_TESTS=OFF -DWILDJOG_WERROR="${WILDJOG_WERROR:-OFF}" >/dev/null
-cmake --build "$build" -j "$jobs" --target wildjog_fuzz wildjog_fuzz_seeds
+fuzz_build "$build" -DWILDJOG_WERROR="${WILDJOG_WERROR:-OFF}"
 
 out="$build/fuzz"
-rm -rf "$out/seeds"
 mkdir -p "$out/corpus" "$out/artifacts"
-"$build/tests/fuzz/wildjog_fuzz_seeds" "$out/seeds"
+fuzz_seeds "$build" "$out/seeds"
 
 options=(-max_total_time="$seconds" -max_len=8192 -timeout=10 -print_final_stats=1
   -artifact_prefix="$out/artifacts/")

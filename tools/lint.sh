@@ -4,12 +4,12 @@
 # Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 
 build=${1:-build-lint}
 cmake -B "$build" -S . -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DWILDJOG_TESTS=OFF >/dev/null
-jobs=$(getconf _NPROCESSORS_ONLN)
 root=$(pwd)
-if run-clang-tidy -p "$build" -j "$jobs" -quiet "$root/(engine|game)/.*\.cpp$"; then
+if run-clang-tidy -p "$build" -j "$(build_jobs)" -quiet "$root/(engine|game)/.*\.cpp$"; then
   echo "lint: clang-tidy found nothing in engine/ and game/"
 else
   echo "lint: clang-tidy found the faults above" >&2

@@ -5,23 +5,23 @@ and the game-over screen.
 
     tools/screenshots.py BINARY OUTPUT_DIR
 
-The game runs at 80x24 with TERM set; keys go in with send-keys, and every
-screen is read back with `capture-pane -p -e`, whose characters, colours and
-bold are drawn cell by cell in a monospace font. tools/screenshots.sh checks
+The game runs at 80x24 with TERM set, in the tools' terminal (tmuxterm.py);
+keys go in with send-keys, and every screen is read back with
+`capture-pane -p -e`, whose characters, colours and bold are drawn cell by
+cell in a monospace font. tools/screenshots.sh checks
 for what this needs (Pillow, the DejaVu fonts, tmux) and builds the game first.
 """
 
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 from PIL import Image, ImageDraw, ImageFont
 
-COLUMNS, ROWS = 80, 24
+from tmuxterm import COLUMNS, ROWS, TmuxServer
 FONT_DIR = "/usr/share/fonts/truetype/dejavu"
 FONT_SIZE = 16
 PADDING = 12
@@ -129,32 +129,22 @@ class Game:
     """The game in a tmux server of its own."""
 
     def __init__(self, binary, workdir):
-        self.socket = os.path.join(workdir, "tmux.sock")
-        env = dict(os.environ, TERM="xterm-256color")
-        self.env = env
-        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                  f"cd '{workdir}' && exec '{binary}'")
-        self.tmux("set-option", "-g", "remain-on-exit", "on")
-
-    def tmux(self, *args):
-        return subprocess.run(["tmux", "-S", self.socket, *args], env=self.env, check=True,
-                              stdout=subprocess.PIPE, text=True).stdout
+        self.server = TmuxServer(workdir)
+        self.pane, _ = self.server.launch([binary], workdir)
 
     def capture(self, escapes=False):
-        args = ["capture-pane", "-p"] + (["-e"] if escapes else [])
-        return self.tmux(*args)
+        return "\n".join(self.server.screen(self.pane, escapes))
 
     def rows(self):
-        lines = self.capture().split("\n")[:ROWS]
+        lines = self.server.screen(self.pane)[:ROWS]
         return [line.ljust(COLUMNS) for line in lines] + [" " * COLUMNS] * (ROWS - len(lines))
 
     def key(self, name, settle=0.07):
-        self.tmux("send-keys", name)
+        self.server.send_key(self.pane, name)
         time.sleep(settle)
 
     def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.env,
-                       stderr=subprocess.DEVNULL)
+        self.server.close()
 
 
 def scene_of(rows):

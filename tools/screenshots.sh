@@ -9,6 +9,7 @@
 # Not run by CI: the pictures are committed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 build=${1:-build}
 
 fonts=/usr/share/fonts/truetype/dejavu
@@ -23,7 +24,5 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 cmake -B "$build" -S . >/dev/null
-jobs=$(getconf _NPROCESSORS_ONLN)
-[ "$jobs" -le 6 ] || jobs=6
-cmake --build "$build" -j "$jobs" --target wildjog
+cmake --build "$build" -j "$(build_jobs)" --target wildjog
 /usr/bin/python3 tools/screenshots.py "$build/game/wildjog" docs

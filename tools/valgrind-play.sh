@@ -10,6 +10,7 @@
 # test's directory, which the output names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 
 keys=${1:-3000}
 seed=${2:-7}
@@ -19,7 +20,7 @@ command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -B "$build" -S . >/dev/null
 fi
-cmake --build "$build" -j "$(getconf _NPROCESSORS_ONLN)" --target wildjog e2e_reliability_tests >/dev/null
+cmake --build "$build" -j "$(build_jobs)" --target wildjog e2e_reliability_tests >/dev/null
 
 WILDJOG_VALGRIND_KEYS=$keys WILDJOG_VALGRIND_SEED=$seed \
   "$build/tests/e2e/e2e_reliability_tests" --gtest_filter='*RandomPlayUnderValgrind*'

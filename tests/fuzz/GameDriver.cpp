@@ -17,6 +17,7 @@
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "Keys.h"
 #include "Lose.h"
 #include "Object.h"
 #include "ObjectList.h"
@@ -54,14 +55,16 @@ namespace {
 
 // ---------------------------------------------------------------- keys
 
-constexpr int kGameKeys[] = {KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT, 'z', 'x'};
+constexpr int kGameKeys[] = {KEYCODE_UP,    KEYCODE_DOWN, KEYCODE_LEFT,
+                             KEYCODE_RIGHT, CHOOSE_KEY,   NEXT_KEY};
 constexpr int kFirstOtherByte = 240;
 // Keys no scene takes (the game's letters in capitals, other characters, a
 // code of 0, keypad codes, a resize, a mouse code whose event is missing), a
 // click, and last 'q', which ends the game. No Escape: curses would wait for
 // the rest of a sequence.
-constexpr int kOtherKeys[] = {'Z', 'X', 'Q',        'a',      '0',      ' ',       '\r',   '\t',
-                              127, 0,   KEY_RESIZE, KEY_HOME, KEY_F(1), KEY_MOUSE, kClick, 'q'};
+constexpr int kOtherKeys[] = {'Z',      'X',       'Q',    'a',     '0',        ' ',
+                              '\r',     '\t',      127,    0,       KEY_RESIZE, KEY_HOME,
+                              KEY_F(1), KEY_MOUSE, kClick, QUIT_KEY};
 static_assert(kFirstOtherByte + sizeof kOtherKeys / sizeof kOtherKeys[0] == 256,
               "every byte is a key");
 constexpr int kClickX = 10;
@@ -336,7 +339,7 @@ void checkFrame(int key, WINDOW *shownWindow) {
   checkScenes(c, world);
   checkBattles(c, world);
   checkScreen(c, world, Shown(shownWindow));
-  c.expect(GameManager::getInstance()->getGameOver() == (key == 'q'),
+  c.expect(GameManager::getInstance()->getGameOver() == (key == QUIT_KEY),
            "'q' ends the game from every screen, and nothing else does");
 }
 

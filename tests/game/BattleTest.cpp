@@ -9,6 +9,7 @@
 
 #include "EventKeyboard.h"
 #include "EventStep.h"
+#include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -18,8 +19,6 @@
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kZ = 'z';
 
 using namespace scenetest;
 
@@ -42,7 +41,7 @@ TEST_F(BattleTest, StartsWithFreshMonstersAndTheGeneratorAtSeedTen) {
   EXPECT_EQ(battle->getSelection(), 0);
   EXPECT_EQ(battle->getTurn(), 0);
   EXPECT_EQ(battle->getTarget(), 0);
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
 }
 
 TEST_F(BattleTest, HandlesKeyboardEventsOnly) {
@@ -77,7 +76,7 @@ TEST_F(BattleTest, UpAndDownMoveTheSelectionAndWrapAround) {
 }
 
 TEST_F(BattleTest, OtherKeysChangeNothing) {
-  const int keys[] = {'Z', 'q', 'x', 'a', ' ', '\n', 27, 90, 113 - 32};
+  const int keys[] = {'Z', 'X', 'Q', QUIT_KEY, NEXT_KEY, 'a', ' ', '\n', 27};
   for (const int key : keys) {
     SCOPED_TRACE("key " + std::to_string(key));
     press(key);
@@ -115,7 +114,7 @@ TEST_F(BattleTest, AttackDealsAtkPlusRollMinusDefenceAndNeverLess0) {
       press(KEYCODE_RIGHT);
     }
     arrangeRolls({{5, c.r5}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), c.message);
     EXPECT_EQ(battle->getMonsterHP(c.target), 175 - c.damage);
     EXPECT_EQ(battle->getMonsterHP(1 - c.target), 175);
@@ -126,7 +125,7 @@ TEST_F(BattleTest, AttackDealsAtkPlusRollMinusDefenceAndNeverLess0) {
 TEST_F(BattleTest, KillingTheTargetMovesTheTargetToTheOtherMonster) {
   battle->setMonsterHP(0, 13);
   arrangeRolls({{5, 0}});  // 20 + 0 - 7 = 13
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMonsterHP(0), 0);
   EXPECT_EQ(battle->getTarget(), 1);
   WorldManager::getInstance()->update();
@@ -167,7 +166,7 @@ TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
     }
     EXPECT_EQ(battle->getTurn(), 0);
     for (const int expected : c.turns) {
-      press(kZ);
+      press(CHOOSE_KEY);
       EXPECT_EQ(battle->getTurn(), expected);
     }
     EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
@@ -225,7 +224,7 @@ TEST_F(BattleTest, MonstersActInTheKeyPressThatEndsTheRound) {
     killMembers({1, 2, 3});
     battle->setMonsterHP(1, c.monster1HP);
     arrangeRolls(c.rolls);
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), c.message);
     EXPECT_EQ(party->getHP(0), c.brantHP);
     EXPECT_EQ(battle->getTurn(), 0);
@@ -235,7 +234,7 @@ TEST_F(BattleTest, MonstersActInTheKeyPressThatEndsTheRound) {
 
 TEST_F(BattleTest, MonstersActAfterMemberThreeOnly) {
   for (int member = 0; member < 3; ++member) {
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getTurn(), member + 1);
   }
   for (int i = 0; i < PARTY_SIZE; ++i) {
@@ -243,7 +242,7 @@ TEST_F(BattleTest, MonstersActAfterMemberThreeOnly) {
   }
   // Tamsin attacks, then monster 0 hits Corin and monster 1 hits Maelis.
   arrangeRolls({{5, 0}, {4, 1}, {5, 0}, {4, 2}, {5, 0}});
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Maelis was hit for 25 damage");
   EXPECT_EQ(party->getHP(1), 150 - 10);
   EXPECT_EQ(party->getHP(2), 75 - 25);
@@ -266,7 +265,7 @@ TEST_F(BattleTest, TheSpellRowNeedsTenMP) {
     party->setMaxMP(0, c.maxMP);
     party->setMP(0, c.mp);
     press(KEYCODE_DOWN);
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getSelection(), 1);
     if (c.refused) {
       EXPECT_EQ(battle->getMessage(), "Not Enough MP");
@@ -283,7 +282,7 @@ TEST_F(BattleTest, TheSpellRowNeedsTenMP) {
 TEST_F(BattleTest, BrantWithNoMPIsAlwaysRefused) {
   press(KEYCODE_DOWN);
   for (int i = 0; i < 3; ++i) {
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), "Not Enough MP");
     EXPECT_EQ(battle->getTurn(), 0);
   }
@@ -298,7 +297,7 @@ TEST_F(BattleTest, EverySpellCostsTenMPEvenOneThatDoesNothing) {
     party->setMaxMP(0, 50);
     party->setMP(0, 50);
     press(KEYCODE_DOWN);
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(party->getMP(0), 40);
     EXPECT_EQ(battle->getTurn(), 1);
   }
@@ -332,7 +331,7 @@ TEST_F(BattleTest, StrikeIgnoresDefenceAndFollowsTheLiving) {
     battle->setMonsterHP(c.target, c.targetHP);
     press(KEYCODE_DOWN);
     arrangeRolls({{5, c.r5}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), c.message);
     EXPECT_EQ(battle->getMonsterHP(c.target), c.targetHP - 40 - c.r5);
     EXPECT_EQ(battle->getMonsterHP(1 - c.target), 175);
@@ -365,8 +364,8 @@ TEST_F(BattleTest, EruptionHitsBothMonstersTheDeadOnesToo) {
     party->setHP(0, 100);
     party->setMP(2, 50);
     restartBattle();
-    press(kZ);  // Brant
-    press(kZ);  // Corin
+    press(CHOOSE_KEY);  // Brant
+    press(CHOOSE_KEY);  // Corin
     for (int i = 0; i < c.startTarget; ++i) {
       press(KEYCODE_RIGHT);
     }
@@ -374,7 +373,7 @@ TEST_F(BattleTest, EruptionHitsBothMonstersTheDeadOnesToo) {
     battle->setMonsterHP(1, c.hp1);
     press(KEYCODE_DOWN);
     arrangeRolls({{5, 2}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), "Both Slailangles were hit for 12 damage");
     EXPECT_EQ(battle->getMonsterHP(0), c.hp0 - 12);
     EXPECT_EQ(battle->getMonsterHP(1), c.hp1 - 12);
@@ -401,7 +400,7 @@ TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
   }
   const std::string record = partyRecord(party);
   press(KEYCODE_DOWN);
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
   EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
   for (const Case &c : cases) {
@@ -447,12 +446,12 @@ TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
       party->setMaxMP(m.member, m.maxMP);
       party->setMP(m.member, m.mp);
     }
-    press(kZ);  // Brant attacks; Corin's turn
+    press(CHOOSE_KEY);  // Brant attacks; Corin's turn
     for (const Member &m : c.members) {
       party->setHP(m.member, m.hp);
     }
     press(KEYCODE_DOWN);
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
     for (const Member &m : c.members) {
       SCOPED_TRACE("member " + std::to_string(m.member));
@@ -513,13 +512,13 @@ TEST_F(BattleTest, VictoryGivesTenXPOnceThenTellsTheWorldAndEnds) {
   battle->setMonsterHP(1, -3);
   battle->setMonsterHP(0, 18);
   arrangeRolls({{5, 0}});
-  press(kZ);
+  press(CHOOSE_KEY);
 
   EXPECT_EQ(endLog.count, 1);
   EXPECT_EQ(endLog.xpSeen, 10) << "experience comes before the broadcast";
   EXPECT_EQ(party->getXP(), 10);
   EXPECT_EQ(party->getLevel(), 2);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(party->getEncounters(), 6);
   EXPECT_EQ(battle->getMessage(), "Slailangle 1 was hit for 18 damage");
   EXPECT_EQ(battle->getTurn(), 0);
@@ -535,12 +534,12 @@ TEST_F(BattleTest, RunEndsTheBattleWithoutExperience) {
   party->setEncounters(5);
   watchEndBattle();
   press(KEYCODE_UP);
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(endLog.count, 1);
   EXPECT_EQ(party->getXP(), 0);
   EXPECT_EQ(party->getLevel(), 1);
   EXPECT_EQ(party->getEncounters(), 6);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(battle->getMonsterHP(0), 175);
 
   const int id = battle->getId();
@@ -555,7 +554,7 @@ TEST_F(BattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
   party->setHP(0, 5);
   // Brant attacks; monster 0 hits him; monster 1 then picks a dead member.
   arrangeRolls({{5, 0}, {4, 0}, {5, 0}, {4, 0}});
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Brant was hit for 20 damage");
   EXPECT_EQ(party->getHP(0), 0);
   EXPECT_EQ(countOfType("Lose"), 1);
@@ -630,14 +629,15 @@ TEST_F(BattleTest, HitsLeavingTheLastMembersAtOneHPAreNoGameOver) {
 }
 
 TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
-  const int keys[] = {kZ, kZ, KEYCODE_DOWN, kZ, kZ,           KEYCODE_UP, KEYCODE_RIGHT,
-                      kZ, kZ, kZ,           kZ, KEYCODE_DOWN, kZ,         KEYCODE_DOWN,
-                      kZ, kZ, kZ,           kZ};
+  const int keys[] = {CHOOSE_KEY, CHOOSE_KEY,    KEYCODE_DOWN, CHOOSE_KEY,   CHOOSE_KEY,
+                      KEYCODE_UP, KEYCODE_RIGHT, CHOOSE_KEY,   CHOOSE_KEY,   CHOOSE_KEY,
+                      CHOOSE_KEY, KEYCODE_DOWN,  CHOOSE_KEY,   KEYCODE_DOWN, CHOOSE_KEY,
+                      CHOOSE_KEY, CHOOSE_KEY,    CHOOSE_KEY};
   auto fight = [&]() {
     testterm::clearWorld();
     party = new Player;
     keepOnly(party);
-    party->setMode(1);
+    party->setMode(MODE_BATTLE);
     battle = new Battle(party);
     std::string trace;
     for (const int key : keys) {
@@ -673,7 +673,7 @@ TEST_F(BattleTest, CastingWhenAffordableWinsTheFirstBattleAtLevelOne) {
       press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
       ++keys;
     }
-    press(kZ);
+    press(CHOOSE_KEY);
     ++keys;
     ASSERT_EQ(countOfType("Lose"), 0) << "the party fell after " << keys << " keys";
   }
@@ -719,7 +719,7 @@ TEST_F(BattleTest, TheScreenFollowsTheFight) {
   party->setHP(2, 0);
   battle->setMonsterHP(0, 16);
   arrangeRolls({{5, 3}});
-  press(kZ);  // Brant kills monster 1; the marker moves to monster 2
+  press(CHOOSE_KEY);  // Brant kills monster 1; the marker moves to monster 2
   press(KEYCODE_DOWN);
   press(KEYCODE_DOWN);
   testterm::drawWorld();
@@ -755,7 +755,7 @@ TEST_F(BattleTest, TheCommandBoxIsTheMemberInTurns) {
   for (int i = 0; i < PARTY_SIZE; ++i) {
     party->setDEF(i, 100);  // the monsters hits do nothing
   }
-  expectEveryMembersCommandBox([this] { press(kZ); });
+  expectEveryMembersCommandBox([this] { press(CHOOSE_KEY); });
   EXPECT_EQ(battle->getTurn(), 0);
 }
 

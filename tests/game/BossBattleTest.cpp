@@ -9,6 +9,7 @@
 #include "Dialogue.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
+#include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -18,8 +19,6 @@
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kZ = 'z';
 
 using namespace scenetest;
 
@@ -72,7 +71,7 @@ TEST_F(BossBattleTest, UpAndDownWrapLeftAndRightDoNothing) {
       {{KEYCODE_DOWN, KEYCODE_UP}, 0},
       {{KEYCODE_LEFT}, 0},
       {{KEYCODE_DOWN, KEYCODE_RIGHT, KEYCODE_LEFT, KEYCODE_RIGHT}, 1},
-      {{'Z', 'q', 'x'}, 0},
+      {{'Z', QUIT_KEY, NEXT_KEY}, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE("selection " + std::to_string(c.selection));
@@ -105,7 +104,7 @@ TEST_F(BossBattleTest, AttackIsStoppedByTheBossDefence) {
     restartBattle();
     party->setATK(0, c.atk);
     arrangeRolls({{5, c.r5}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(),
               "Creature of Darkness of was hit for " + std::to_string(c.damage) + " damage");
     EXPECT_EQ(battle->getBossHP(), 1000 - c.damage);
@@ -127,7 +126,7 @@ TEST_F(BossBattleTest, StrikeAndEruptionIgnoreTheDefence) {
     party->setSpell(0, c.spell);
     readyStrike(c.atk);
     arrangeRolls({{5, c.r5}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(),
               "Creature of Darkness was hit for " + std::to_string(c.damage) + " damage");
     EXPECT_EQ(battle->getBossHP(), 1000 - c.damage);
@@ -154,7 +153,7 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedWhenTheHPFallsBelow500FromAbove) {
     battle->setBossHP(c.before);
     readyStrike(20);
     arrangeRolls({{5, c.before - c.after - 40}});
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getBossHP(), c.after);
     EXPECT_EQ(battle->getMessage(), c.announced
                                         ? "This isn't even my final form!"
@@ -167,17 +166,17 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
   battle->setBossHP(510);
   arrangeRolls({{5, 0}});
   party->setATK(0, 40);
-  press(kZ);  // 40 + 0 - 20 = 20: 510 to 490
+  press(CHOOSE_KEY);  // 40 + 0 - 20 = 20: 510 to 490
   EXPECT_EQ(battle->getMessage(), "This isn't even my final form!");
-  press(kZ);  // Corin: 10 + r5 - 20, nothing
-  press(kZ);
-  press(kZ);
+  press(CHOOSE_KEY);  // Corin: 10 + r5 - 20, nothing
+  press(CHOOSE_KEY);
+  press(CHOOSE_KEY);
   for (int i = 0; i < 3; ++i) {
-    press(kZ);  // Brant again, and every hit after
+    press(CHOOSE_KEY);  // Brant again, and every hit after
     EXPECT_NE(battle->getMessage(), "This isn't even my final form!");
-    press(kZ);
-    press(kZ);
-    press(kZ);
+    press(CHOOSE_KEY);
+    press(CHOOSE_KEY);
+    press(CHOOSE_KEY);
   }
 }
 
@@ -185,7 +184,7 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
 
 TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   press(KEYCODE_DOWN);
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Not Enough MP");
   EXPECT_EQ(battle->getTurn(), 0);
 
@@ -194,7 +193,7 @@ TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   party->setMP(0, 10);
   party->setHP(3, 0);
   const std::string record = partyRecord(party);
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
   EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
   EXPECT_EQ(party->getHP(3), 10);
@@ -205,7 +204,7 @@ TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
   party->setMaxMP(1, 10);
   party->setMP(1, 10);
   party->setMP(2, 0);
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
   EXPECT_EQ(party->getMP(1), 0);
   EXPECT_EQ(party->getMP(2), 10);
@@ -217,7 +216,7 @@ TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
   watchEndBattle();
   press(KEYCODE_UP);
   for (int i = 0; i < 3; ++i) {
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), "You can't run from a trainer battle!");
     EXPECT_EQ(battle->getTurn(), 0);
     EXPECT_EQ(battle->getSelection(), 2);
@@ -225,7 +224,7 @@ TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
   WorldManager::getInstance()->update();
   EXPECT_TRUE(inWorld(battle->getId()));
   EXPECT_EQ(endLog.count, 0);
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
   EXPECT_EQ(party->getEncounters(), 7);
 }
 
@@ -292,10 +291,10 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
     battle->setBossHP(c.bossHP);
     killMembers(c.dead);
     for (int i = 0; i < c.presses; ++i) {
-      press(kZ);
+      press(CHOOSE_KEY);
     }
     arrangeRolls(c.rolls);
-    press(kZ);
+    press(CHOOSE_KEY);
     EXPECT_EQ(battle->getMessage(), c.message);
     EXPECT_EQ(party->getHP(c.victim), c.victimHP);
     EXPECT_EQ(battle->getTurn(), 0);
@@ -331,7 +330,7 @@ TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
     }
     EXPECT_EQ(battle->getTurn(), 0);
     for (const int turn : c.turns) {
-      press(kZ);
+      press(CHOOSE_KEY);
       EXPECT_EQ(battle->getTurn(), turn);
     }
     EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
@@ -347,7 +346,7 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
   battle->setBossHP(51);
   readyStrike(25);
   arrangeRolls({{5, 1}});
-  press(kZ);
+  press(CHOOSE_KEY);
 
   EXPECT_EQ(endLog.count, 1);
   EXPECT_EQ(endLog.xpSeen, 10) << "experience comes before the broadcast";
@@ -357,7 +356,7 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
       << "the party has answered; the closing conversation is not there yet";
   EXPECT_EQ(conversations(), (std::vector<int>{11, 39}));
   EXPECT_EQ(party->getEncounters(), 1);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
   const int id = battle->getId();
   WorldManager::getInstance()->update();
@@ -371,7 +370,7 @@ TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) 
   killMembers({1, 2, 3});
   party->setHP(0, 40);
   arrangeRolls({{5, 0}, {4, 0}, {5, 0}});  // 50 + 0 - 10 = 40
-  press(kZ);
+  press(CHOOSE_KEY);
   EXPECT_EQ(party->getHP(0), 0);
   EXPECT_EQ(countOfType("Lose"), 1);
 
@@ -406,7 +405,7 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
       party->xpGain(party->getXPNeeded());
     }
     keepOnly(party);  // the level-ups' remarks, if any
-    party->setMode(1);
+    party->setMode(MODE_BATTLE);
     party->setEncounters(7);
     endLog = EndBattleLog();
     watchEndBattle();
@@ -420,7 +419,7 @@ TEST_F(BossBattleTest, CastingWhenAffordableBeatsTheBossFromLevelFourOn) {
         press(wanted > battle->getSelection() ? KEYCODE_DOWN : KEYCODE_UP);
         ++keys;
       }
-      press(kZ);
+      press(CHOOSE_KEY);
       ++keys;
     }
     EXPECT_EQ(endLog.count, c.wins ? 1 : 0);
@@ -496,12 +495,12 @@ TEST_F(BossBattleTest, TheCommandBoxIsTheMemberInTurns) {
   for (int i = 0; i < PARTY_SIZE; ++i) {
     party->setDEF(i, 100);  // the boss's hits do nothing
   }
-  expectEveryMembersCommandBox([this] { press(kZ); });
+  expectEveryMembersCommandBox([this] { press(CHOOSE_KEY); });
   EXPECT_EQ(battle->getTurn(), 0);
 }
 
 TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {
-  press(kZ);  // Brant's Attack
+  press(CHOOSE_KEY);  // Brant's Attack
   press(KEYCODE_DOWN);
   party->setHP(0, 0);
   testterm::drawWorld();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Dialogue.h"
+#include "Keys.h"
 #include "Player.h"
 #include "SceneTestKit.h"
 #include "TestTerminal.h"
@@ -63,7 +64,7 @@ TEST_F(DialogueScriptTest, AnUnknownEndActionStillEndsTheConversationOnTheField)
     Player *party = new Player;
     keepOnly(party);  // without its opening conversation
     new Dialogue(party, SCRIPT_BEFORE_SECOND_BATTLE, action);
-    keyToWorld('x');
+    keyToWorld(NEXT_KEY);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     EXPECT_EQ(party->getMode(), MODE_FIELD);
     EXPECT_EQ(party->getDialogueCount(), 0);

@@ -11,6 +11,7 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
@@ -89,7 +90,7 @@ TEST_F(DialogueTest, EveryConversationShowsItsLinesUpToTheEndMarker) {
       ASSERT_EQ(dialogue->getIndex(), index);
       testterm::drawWorld();
       EXPECT_EQ(testterm::row(18), padded(kScript[index]));
-      keyToWorld('x');
+      keyToWorld(NEXT_KEY);
       ++index;
       if (std::string(kScript[index]) != "endPoint") {
         ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
@@ -118,27 +119,27 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
     testterm::clearWorld();
     Player *party = partyOnField();
     new Dialogue(party, c.start, c.endAction);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
-    keyToWorld('x', c.lines - 1);
+    keyToWorld(NEXT_KEY, c.lines - 1);
     ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
     EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), c.start + c.lines - 1);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
-    keyToWorld('x', 1);
+    keyToWorld(NEXT_KEY, 1);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     switch (c.endAction) {
       case 0:
-        EXPECT_EQ(party->getMode(), 0);
+        EXPECT_EQ(party->getMode(), MODE_FIELD);
         EXPECT_EQ(worldCount(), 1);
         break;
       case 1:
-        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(party->getMode(), MODE_BATTLE);
         EXPECT_EQ(objectsOf<Battle>().size(), 1u);
         EXPECT_EQ(worldCount(), 2);
         break;
       case 2:
-        EXPECT_EQ(party->getMode(), 1);
+        EXPECT_EQ(party->getMode(), MODE_BATTLE);
         EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
         EXPECT_EQ(worldCount(), 2);
         break;
@@ -157,25 +158,25 @@ TEST_F(DialogueTest, EachConversationEndsInItsEndAction) {
 TEST_F(DialogueTest, TheEndingLeavesThePartysModeAlone) {
   Player *party = partyOnField();
   Dialogue *closing = new Dialogue(party, 39, 3);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   closing->advance();
   closing->advance();  // the end marker; the party is only marked so far
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
   WorldManager::getInstance()->update();
   EXPECT_TRUE(objectsOf<Player>().empty());
 }
 
 TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
   new TitleScreen;
-  keyToWorld('z');
+  keyToWorld(CHOOSE_KEY);
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(18), padded("Brant: We gotta hurry, it's almost 3:00 p.m."));
 
-  keyToWorld('x', 6);
+  keyToWorld(NEXT_KEY, 6);
   Player *party = objectsOf<Player>().at(0);
-  EXPECT_EQ(party->getMode(), 2);
-  keyToWorld('x', 1);
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
+  keyToWorld(NEXT_KEY, 1);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   EXPECT_EQ(worldCount(), 1);
   testterm::drawWorld();
   EXPECT_EQ(testterm::charAt(0, 20), '@');
@@ -223,15 +224,16 @@ TEST_F(DialogueTest, TheRuleIs100CellsLong) {
 TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
   Player *party = partyOnField();
   Dialogue *dialogue = new Dialogue(party, 0, 0);
-  for (const int key : std::initializer_list<int>{'X', 'z', 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
-                                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
+  for (const int key :
+       std::initializer_list<int>{'X', CHOOSE_KEY, 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
+                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
     SCOPED_TRACE("key " + std::to_string(key));
     keyToWorld(key);
     EXPECT_EQ(dialogue->getIndex(), 0);
     EXPECT_EQ(worldCount(), 2);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
   }
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(dialogue->getIndex(), 1);
 }
 
@@ -244,14 +246,14 @@ TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
   EXPECT_EQ(dialogue->eventHandler(&end), 0);
   EXPECT_EQ(dialogue->getIndex(), 8);
   EventKeyboard key;
-  key.setKey('x');
+  key.setKey(NEXT_KEY);
   EXPECT_EQ(dialogue->eventHandler(&key), 1);
   EXPECT_EQ(dialogue->getIndex(), 9);
 }
 
 TEST_F(DialogueTest, QEndsTheGameThroughTheParty) {
   new Player;
-  keyToWorld('q');
+  keyToWorld(QUIT_KEY);
   EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   EXPECT_EQ(objectsOf<Dialogue>().at(0)->getIndex(), 0);
 }
@@ -266,7 +268,7 @@ TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {
   EXPECT_EQ(testterm::row(15), std::string(80, '-'));
   EXPECT_EQ(testterm::row(21), padded(std::string(74, ' ') + "|x|"));
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   ASSERT_EQ(objectsOf<Dialogue>().size(), 2u);
   EXPECT_EQ(objectsOf<Dialogue>()[0]->getIndex(), 1);
   EXPECT_EQ(objectsOf<Dialogue>()[1]->getIndex(), 27);
@@ -285,7 +287,7 @@ TEST_F(DialogueTest, ThePartyKnowsItsRunningConversations) {
   WorldManager::getInstance()->update();
   EXPECT_EQ(party->getDialogueCount(), 1);
 
-  keyToWorld('x', 7);
+  keyToWorld(NEXT_KEY, 7);
   EXPECT_EQ(party->getDialogueCount(), 0);
 }
 
@@ -323,7 +325,7 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
     world->update();
     ASSERT_EQ(party->getDialogueCount(), 2);
     ASSERT_EQ(worldCount(), 3);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
     if (c.thenTheParty) {
       world->mark_for_delete(party);
@@ -340,21 +342,21 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
       }
     }
     EXPECT_EQ(worldCount(), 1);
-    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
   }
 }
 
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
   Player *party = new Player;  // the opening conversation
   new Dialogue(party, 22, 0);  // one line: it ends first
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
 
-  keyToWorld('x', 6);
+  keyToWorld(NEXT_KEY, 6);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
 }
 
 TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
@@ -362,13 +364,13 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
   Dialogue *dialogue = new Dialogue(party, 14, 1);
   party->removeDialogue(dialogue);
   dialogue->detachPlayer();
-  party->setMode(0);
+  party->setMode(MODE_FIELD);
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
 
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_TRUE(objectsOf<Battle>().empty()) << "no battle for a party it no longer has";
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
 }
 
 // The boss beaten with an encounter count of 20: the conversation after the
@@ -376,7 +378,7 @@ TEST_F(DialogueTest, ADetachedConversationEndsWithoutItsParty) {
 TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
   Player *party = partyOnField();
   party->setEncounters(20);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   {
     EventEndBattle won;
     WorldManager::getInstance()->onEvent(&won);
@@ -386,9 +388,9 @@ TEST_F(DialogueTest, TheEndingTakesAConversationStillRunningWithTheParty) {
   new Dialogue(party, 39, 3);  // as the boss battle does after the event
   WorldManager::getInstance()->update();
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_EQ(objectsOf<Dialogue>().size(), 2u);
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
 
   const std::vector<TitleScreen *> titles = objectsOf<TitleScreen>();
   ASSERT_EQ(titles.size(), 1u);

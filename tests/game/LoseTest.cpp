@@ -8,6 +8,7 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -79,7 +80,7 @@ TEST_F(LoseTest, TakesKeyboardEventsOnly) {
 
 TEST_F(LoseTest, XGoesBackToTheTitlePage) {
   const int id = lose->getId();
-  broadcastKey('x');
+  broadcastKey(NEXT_KEY);
   ASSERT_EQ(objectsOf<TitleScreen>().size(), 1u);
   EXPECT_EQ(objectsOf<TitleScreen>()[0]->getInstructions(), 0)
       << "the 'x' must not reach the new title";
@@ -91,9 +92,9 @@ TEST_F(LoseTest, XGoesBackToTheTitlePage) {
 }
 
 TEST_F(LoseTest, XThenZStartsANewGameFromTheStart) {
-  broadcastKey('x');
+  broadcastKey(NEXT_KEY);
   WorldManager::getInstance()->update();
-  broadcastKey('z');
+  broadcastKey(CHOOSE_KEY);
   WorldManager::getInstance()->update();
   const Player *party = nullptr;
   for (Object *object : worldObjects()) {
@@ -109,11 +110,11 @@ TEST_F(LoseTest, XThenZStartsANewGameFromTheStart) {
   for (int i = 0; i < PARTY_SIZE; ++i) {
     EXPECT_EQ(party->getHP(i), party->getMaxHP(i));
   }
-  EXPECT_EQ(party->getMode(), 2) << "the opening conversation plays again";
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE) << "the opening conversation plays again";
 }
 
 TEST_F(LoseTest, QEndsTheGame) {
-  broadcastKey('q');
+  broadcastKey(QUIT_KEY);
   EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   WorldManager::getInstance()->update();
   EXPECT_TRUE(inWorld(lose->getId()));
@@ -121,8 +122,8 @@ TEST_F(LoseTest, QEndsTheGame) {
 }
 
 TEST_F(LoseTest, EveryOtherKeyIsIgnored) {
-  const int keys[] = {'X',          'Q',           'z', 'Z',  KEYCODE_UP, KEYCODE_DOWN,
-                      KEYCODE_LEFT, KEYCODE_RIGHT, ' ', '\n', 27,         'w'};
+  const int keys[] = {'X',          'Q',           CHOOSE_KEY, 'Z',  KEYCODE_UP, KEYCODE_DOWN,
+                      KEYCODE_LEFT, KEYCODE_RIGHT, ' ',        '\n', 27,         'w'};
   testterm::drawWorld();
   const std::string before = screen();
   for (const int key : keys) {

@@ -14,12 +14,13 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "RNG.h"
 #include "SceneTestKit.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
-#include "rng.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(PlayerTest, StartsAtItsStartingValuesWithTheOpeningConversation) {
   EXPECT_EQ(party->getAltitude(), 0);
   EXPECT_EQ(party->getSolidness(), BLOCKING);
 
-  EXPECT_EQ(party->getMode(), 2) << "the opening conversation has the screen";
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE) << "the opening conversation has the screen";
   ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
   EXPECT_EQ(dialoguesAt(0).size(), 1u);
   EXPECT_EQ(party->getDialogueCount(), 1);
@@ -236,7 +237,7 @@ TEST_F(PlayerTest, LevelsFollowTheTableAtTenExperiencePerVictory) {
   const int startDEF[PARTY_SIZE] = {10, 20, 5, 5};
 
   Player *party = partyOnField();
-  party->setMode(1);  // as inside a battle
+  party->setMode(MODE_BATTLE);  // as inside a battle
   int row = 0;
   for (int victory = 1; victory <= 63; ++victory) {
     party->xpGain(10);
@@ -260,7 +261,7 @@ TEST_F(PlayerTest, LevelsFollowTheTableAtTenExperiencePerVictory) {
     ASSERT_EQ(dialoguesAt(22).size(), victory >= 31 ? 1u : 0u);
     ASSERT_EQ(objectsOf<Dialogue>().size(), victory >= 31 ? 1u : 0u);
   }
-  EXPECT_EQ(party->getMode(), 2) << "the remark takes the screen";
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE) << "the remark takes the screen";
 }
 
 TEST_F(PlayerTest, FirstLevelUpGivesTheListedValuesAndHealsTheFallen) {
@@ -355,7 +356,7 @@ TEST_F(PlayerTest, FlagAndStatusCoverTheWalker) {
 
 TEST_F(PlayerTest, DrawsNothingInBattleOrConversation) {
   Player *party = partyOnField();
-  for (const int mode : {1, 2}) {
+  for (const int mode : {MODE_BATTLE, MODE_DIALOGUE}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     party->setMode(mode);
     testterm::drawWorld();
@@ -389,7 +390,7 @@ TEST_F(PlayerTest, EachArrowKeyIsOneStepAndOneRoll) {
     EXPECT_EQ(rolls.used(), 1);
     EXPECT_EQ(party->getPosition().getX(), 10 + c.dx);
     EXPECT_EQ(party->getPosition().getY(), 10 + c.dy);
-    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
     EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
   }
 }
@@ -448,7 +449,7 @@ TEST_F(PlayerTest, SteppingOntoTheGoalStartsTheRivalWithoutARoll) {
     EXPECT_EQ(rolls.used(), 0);
     EXPECT_EQ(party->getPosition().getX(), 74);
     EXPECT_EQ(party->getPosition().getY(), 14);
-    EXPECT_EQ(party->getMode(), 2);
+    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
     EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
     EXPECT_EQ(dialoguesAt(30).size(), 1u);
     EXPECT_TRUE(objectsOf<Battle>().empty());
@@ -459,12 +460,12 @@ TEST_F(PlayerTest, TheRivalsSpeechLeadsToTheBossBattle) {
   Player *party = partyOnField();
   party->setPosition(Position(73, 14));
   keyToWorld(KEYCODE_RIGHT);
-  keyToWorld('x', 3);
+  keyToWorld(NEXT_KEY, 3);
   EXPECT_EQ(dialoguesAt(33).size(), 1u);
-  keyToWorld('x', 1);
+  keyToWorld(NEXT_KEY, 1);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
   EXPECT_EQ(objectsOf<BossBattle>().size(), 1u);
-  EXPECT_EQ(party->getMode(), 1);
+  EXPECT_EQ(party->getMode(), MODE_BATTLE);
 }
 
 TEST_F(PlayerTest, TheGoalIsJudgedByTheTargetCell) {
@@ -510,7 +511,7 @@ TEST_F(PlayerTest, ARemainderBelowTwentyStartsAnEncounter) {
     keyToWorld(KEYCODE_RIGHT);
 
     EXPECT_EQ(objectsOf<Battle>().size(), c.encounter ? 1u : 0u);
-    EXPECT_EQ(party->getMode(), c.encounter ? 1 : 0);
+    EXPECT_EQ(party->getMode(), c.encounter ? MODE_BATTLE : MODE_FIELD);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
   }
 }
@@ -538,11 +539,11 @@ TEST_F(PlayerTest, TheEncounterCountChoosesWhatStarts) {
       EXPECT_EQ(dialoguesAt(c.conversation).size(), 1u);
       EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
       EXPECT_TRUE(objectsOf<Battle>().empty()) << "the conversation starts the battle";
-      EXPECT_EQ(party->getMode(), 2);
+      EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
     } else {
       EXPECT_TRUE(objectsOf<Dialogue>().empty());
       EXPECT_EQ(objectsOf<Battle>().size(), 1u);
-      EXPECT_EQ(party->getMode(), 1);
+      EXPECT_EQ(party->getMode(), MODE_BATTLE);
     }
     EXPECT_EQ(party->getEncounters(), c.encounters) << "only the end of a battle counts";
   }
@@ -551,7 +552,7 @@ TEST_F(PlayerTest, TheEncounterCountChoosesWhatStarts) {
 TEST_F(PlayerTest, ArrowKeysDoNothingOutsideTheField) {
   const unsigned eager = seedForEncounters({true});
   Player *party = partyOnField();
-  for (const int mode : {1, 2}) {
+  for (const int mode : {MODE_BATTLE, MODE_DIALOGUE}) {
     for (const int key : {KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", key " + std::to_string(key));
       party->setMode(mode);
@@ -568,11 +569,11 @@ TEST_F(PlayerTest, ArrowKeysDoNothingOutsideTheField) {
 
 TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
   Player *party = partyOnField();
-  for (const int mode : {0, 1, 2}) {
+  for (const int mode : {MODE_FIELD, MODE_BATTLE, MODE_DIALOGUE}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     GameManager::getInstance()->setGameOver(false);
     party->setMode(mode);
-    keyToWorld('q');
+    keyToWorld(QUIT_KEY);
     EXPECT_TRUE(GameManager::getInstance()->getGameOver());
   }
 }
@@ -580,15 +581,15 @@ TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
 TEST_F(PlayerTest, OtherKeysAreIgnored) {
   const unsigned eager = seedForEncounters({true});
   Player *party = partyOnField();
-  for (const int key :
-       std::initializer_list<int>{'Q', 'x', 'X', 'z', 'Z', 'w', 'a', 's', 'd', ' ', '\n', 27}) {
+  for (const int key : std::initializer_list<int>{'Q', NEXT_KEY, 'X', CHOOSE_KEY, 'Z', 'w', 'a',
+                                                  's', 'd', ' ', '\n', 27}) {
     SCOPED_TRACE("key " + std::to_string(key));
     const RollCounter rolls(eager);
     keyToWorld(key);
     EXPECT_EQ(rolls.used(), 0);
     EXPECT_EQ(party->getPosition().getX(), 0);
     EXPECT_EQ(party->getPosition().getY(), 20);
-    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
     EXPECT_FALSE(GameManager::getInstance()->getGameOver());
     EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
   }
@@ -602,7 +603,7 @@ TEST_F(PlayerTest, HandlesKeyboardAndEndOfBattleEventsOnly) {
   EventStep step;
   EXPECT_EQ(party->eventHandler(&step), 0);
   EXPECT_EQ(party->getEncounters(), 0);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   EventEndBattle end;
   EXPECT_EQ(party->eventHandler(&end), 1);
   EXPECT_EQ(party->getEncounters(), 1);
@@ -618,7 +619,7 @@ TEST_F(PlayerTest, EndOfBattleCountsItAndStartsTheConversationAfterIt) {
   const Case cases[] = {
       {0, 11}, {1, 16}, {2, -1}, {9, -1}, {10, -1}, {11, -1}, {19, -1}, {20, 26}, {21, -1},
   };
-  for (const int modeBefore : {1, 2}) {
+  for (const int modeBefore : {MODE_BATTLE, MODE_DIALOGUE}) {
     for (const Case &c : cases) {
       SCOPED_TRACE("mode " + std::to_string(modeBefore) + ", encounters " +
                    std::to_string(c.encounters));
@@ -633,10 +634,10 @@ TEST_F(PlayerTest, EndOfBattleCountsItAndStartsTheConversationAfterIt) {
       if (c.conversation >= 0) {
         EXPECT_EQ(dialoguesAt(c.conversation).size(), 1u);
         EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
-        EXPECT_EQ(party->getMode(), 2);
+        EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
       } else {
         EXPECT_TRUE(objectsOf<Dialogue>().empty());
-        EXPECT_EQ(party->getMode(), 0) << "back on the field";
+        EXPECT_EQ(party->getMode(), MODE_FIELD) << "back on the field";
       }
     }
   }
@@ -646,7 +647,7 @@ TEST_F(PlayerTest, TheLevelSixRemarkHoldsTheFieldUntilDismissed) {
   const unsigned quiet = seedForEncounters({false, false});
   Player *party = partyOnField();
   party->setEncounters(30);
-  party->setMode(1);
+  party->setMode(MODE_BATTLE);
   for (int victory = 1; victory <= 31; ++victory) {
     party->xpGain(10);  // as each battle's victory does
   }
@@ -656,7 +657,7 @@ TEST_F(PlayerTest, TheLevelSixRemarkHoldsTheFieldUntilDismissed) {
   endBattle();  // the 31st victory's own end
 
   EXPECT_EQ(party->getEncounters(), 31);
-  EXPECT_EQ(party->getMode(), 2);
+  EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(18), padded("Brant: Yeah, we're definetly over leveled."));
   EXPECT_EQ(testterm::charAt(0, 20), ' ') << "the field stays hidden";
@@ -666,9 +667,9 @@ TEST_F(PlayerTest, TheLevelSixRemarkHoldsTheFieldUntilDismissed) {
   keyToWorld(KEYCODE_RIGHT);
   EXPECT_EQ(party->getPosition().getX(), 0) << "no walking under the remark";
 
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   EXPECT_TRUE(objectsOf<Dialogue>().empty());
-  EXPECT_EQ(party->getMode(), 0);
+  EXPECT_EQ(party->getMode(), MODE_FIELD);
   keyToWorld(KEYCODE_RIGHT);
   EXPECT_EQ(party->getPosition().getX(), 1);
   EXPECT_EQ(rolls.used(), 1);
@@ -697,10 +698,10 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     std::srand(eager);
     keyToWorld(KEYCODE_RIGHT);
     ASSERT_EQ(dialoguesAt(c.before).size(), 1u);
-    keyToWorld('x', c.beforeLines);
+    keyToWorld(NEXT_KEY, c.beforeLines);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     ASSERT_EQ(objectsOf<Battle>().size(), 1u);
-    EXPECT_EQ(party->getMode(), 1);
+    EXPECT_EQ(party->getMode(), MODE_BATTLE);
 
     // The battle is won: it sends the event and goes.
     WorldManager::getInstance()->mark_for_delete(objectsOf<Battle>()[0]);
@@ -708,11 +709,11 @@ TEST_F(PlayerTest, ConversationsComeBeforeAndAfterTheSetEncounters) {
     EXPECT_EQ(party->getEncounters(), c.encounters + 1);
     if (c.after >= 0) {
       ASSERT_EQ(dialoguesAt(c.after).size(), 1u);
-      EXPECT_EQ(party->getMode(), 2);
-      keyToWorld('x', c.afterLines);
+      EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
+      keyToWorld(NEXT_KEY, c.afterLines);
     }
     EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
-    EXPECT_EQ(party->getMode(), 0);
+    EXPECT_EQ(party->getMode(), MODE_FIELD);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "EventKeyboard.h"
 #include "EventStep.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "Player.h"
@@ -38,7 +39,7 @@ TEST_F(TitleScreenTest, XFlipsBetweenThePagesAnyNumberOfTimes) {
   const int expected[] = {1, 0, 1, 0, 1};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE("press " + std::to_string(i + 1));
-    keyToWorld('x');
+    keyToWorld(NEXT_KEY);
     EXPECT_EQ(title->getInstructions(), expected[i]);
   }
   EXPECT_EQ(worldCount(), 1);
@@ -50,16 +51,16 @@ TEST_F(TitleScreenTest, ZStartsANewGameFromEitherPage) {
     testterm::clearWorld();
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      keyToWorld('x');
+      keyToWorld(NEXT_KEY);
     }
     ASSERT_EQ(title->getInstructions(), page);
 
-    keyToWorld('z');
+    keyToWorld(CHOOSE_KEY);
 
     EXPECT_TRUE(objectsOf<TitleScreen>().empty()) << "the title screen is deleted in that frame";
     const std::vector<Player *> parties = objectsOf<Player>();
     ASSERT_EQ(parties.size(), 1u);
-    EXPECT_EQ(parties[0]->getMode(), 2);
+    EXPECT_EQ(parties[0]->getMode(), MODE_DIALOGUE);
     const std::vector<Dialogue *> talks = objectsOf<Dialogue>();
     ASSERT_EQ(talks.size(), 1u);
     EXPECT_EQ(talks[0]->getIndex(), 0) << "the opening conversation, not moved on by the 'z'";
@@ -70,7 +71,7 @@ TEST_F(TitleScreenTest, ZStartsANewGameFromEitherPage) {
 
 TEST_F(TitleScreenTest, EveryNewGameGetsAFreshParty) {
   new TitleScreen;
-  keyToWorld('z');
+  keyToWorld(CHOOSE_KEY);
   Player *first = objectsOf<Player>().at(0);
   first->xpGain(10);
   first->setHP(0, 3);
@@ -80,7 +81,7 @@ TEST_F(TitleScreenTest, EveryNewGameGetsAFreshParty) {
   WorldManager::getInstance()->mark_for_delete(first);
   new TitleScreen;
   WorldManager::getInstance()->update();
-  keyToWorld('z');
+  keyToWorld(CHOOSE_KEY);
 
   const std::vector<Player *> parties = objectsOf<Player>();
   ASSERT_EQ(parties.size(), 1u);
@@ -98,9 +99,9 @@ TEST_F(TitleScreenTest, QEndsTheGameFromEitherPage) {
     GameManager::getInstance()->setGameOver(false);
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      keyToWorld('x');
+      keyToWorld(NEXT_KEY);
     }
-    keyToWorld('q');
+    keyToWorld(QUIT_KEY);
     EXPECT_TRUE(GameManager::getInstance()->getGameOver());
     EXPECT_EQ(title->getInstructions(), page);
     EXPECT_EQ(worldCount(), 1);
@@ -115,7 +116,7 @@ TEST_F(TitleScreenTest, OtherKeysAndEventsChangeNothing) {
     testterm::clearWorld();
     TitleScreen *title = new TitleScreen;
     if (page == 1) {
-      keyToWorld('x');
+      keyToWorld(NEXT_KEY);
     }
     for (const int key : keys) {
       SCOPED_TRACE("page " + std::to_string(page) + ", key " + std::to_string(key));
@@ -194,7 +195,7 @@ TEST_F(TitleScreenTest, EverythingIsBoldWhite) {
       }
     }
     EXPECT_GT(drawn, 0);
-    keyToWorld('x');
+    keyToWorld(NEXT_KEY);
   }
 }
 
@@ -303,7 +304,7 @@ const PlacedText kInstructions[] = {
 
 TEST_F(TitleScreenTest, InstructionsPageHasEveryTextAtItsCellAndNothingElse) {
   new TitleScreen;
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
   testterm::drawWorld();
 
   // Lay the texts out on a blank screen and compare the whole screen.
@@ -326,8 +327,8 @@ TEST_F(TitleScreenTest, InstructionsPageHasEveryTextAtItsCellAndNothingElse) {
 
 TEST_F(TitleScreenTest, SecondXShowsTheTitlePageAgain) {
   new TitleScreen;
-  keyToWorld('x');
-  keyToWorld('x');
+  keyToWorld(NEXT_KEY);
+  keyToWorld(NEXT_KEY);
   testterm::drawWorld();
   EXPECT_EQ(testterm::row(0), padded(kTitlePage[0]));
   EXPECT_EQ(testterm::row(22), padded(kTitlePage[22]));

@@ -12,6 +12,7 @@
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "GameManager.h"
+#include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -176,7 +177,7 @@ class SceneTest : public testing::Test {
   // A new party whose opening conversation has been read to its end.
   static Player *partyOnField() {
     Player *party = new Player;
-    keyToWorld('x', 7);
+    keyToWorld(NEXT_KEY, 7);
     EXPECT_EQ(party->getMode(), MODE_FIELD);
     EXPECT_TRUE(objectsOf<Dialogue>().empty());
     return party;
