@@ -613,7 +613,7 @@ TEST_F(BattleTest, HitsLeavingTheLastMembersAtOneHPAreNoGameOver) {
     }
     arrangeRolls(c.rolls);
     for (int k = 0; k < c.keys; ++k) {
-      press(kZ);
+      press(CHOOSE_KEY);
     }
     for (const int i : living) {
       EXPECT_EQ(party->getHP(i), 1) << "member " << i;
