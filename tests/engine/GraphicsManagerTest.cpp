@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "GTestCompat.h"
 #include "Position.h"
 #include "TestTerminal.h"
 
