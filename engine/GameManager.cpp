@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "Clock.h"
+#include "CrashRestore.h"
 #include "EventStep.h"
 #include "GraphicsManager.h"
 #include "InputManager.h"
@@ -74,7 +75,7 @@ bool wasSent(const siginfo_t *info) {
 }
 
 void onCrashSignal(int signalNumber, siginfo_t *info, void *) {
-  GraphicsManager::giveTerminalBackInACrash();
+  CrashRestore::giveTerminalBack();
   for (int i = 0; i < kCrashSignalCount; ++i) {
     if (kCrashSignals[i] == signalNumber) {
       sigaction(signalNumber, &previousCrashActions()[i], nullptr);

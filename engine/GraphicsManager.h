@@ -54,13 +54,6 @@ class GraphicsManager : public Manager {
   int startUp() override;    // takes over the terminal; returns 1
   void shutDown() override;  // gives the terminal back
 
-  // Gives the terminal back in a crash, when curses cannot be trusted: leaves
-  // the game's screen with bytes prepared at start-up, puts the terminal's
-  // settings from before the game back and drops the keys typed at it. Makes
-  // only calls that are safe in a signal handler. Does nothing unless curses
-  // holds the terminal.
-  static void giveTerminalBackInACrash();
-
   // Clears the terminal's output flow control (IXON) in curses' mode for the
   // game, after the other input modes are set: Ctrl-S would otherwise freeze
   // the game's next write until Ctrl-Q. The shell's mode keeps it as it was.
