@@ -2,9 +2,7 @@
 
 #include <ncurses.h>
 #include <poll.h>
-#include <term.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,32 +150,6 @@ int GraphicsManager::startUp() {
   return Manager::startUp();
 }
 
-std::string GraphicsManager::terminalProblem() {
-  const char *const term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    return "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
-  }
-  // setupterm makes the description it reads the current one: the one in use
-  // (the tests' curses, say) is put back afterwards.
-  TERMINAL *const inUse = cur_term;
-  int status = 0;
-  const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
-  // cup, the cursor's address: absent or cancelled is a null string.
-  const bool addressable = described && tigetstr("cup") != nullptr;
-  if (cur_term != inUse) {
-    del_curterm(cur_term);
-  }
-  set_curterm(inUse);
-  const std::string name = "'" + std::string(term) + "'";
-  if (!described && status != 1) {  // 1: found, but a hard-copy terminal
-    return "unknown TERM " + name + "; set it to your terminal's type";
-  }
-  if (!addressable) {
-    return "terminal type " + name + " cannot move the cursor; use a full-screen terminal";
-  }
-  return "";
-}
-
 void GraphicsManager::shutDown() {
   endwin();
   CrashRestore::setArmed(false);
@@ -232,7 +204,6 @@ void GraphicsManager::drawSmallTerminalNotice() const {
   if (width >= kSceneColumns && height >= kSceneRows) {
     return;
   }
-  // (term.h takes the names lines and columns for capabilities.)
   const std::string text[] = {
       "This terminal is too small.",
       "needs " + std::to_string(kSceneColumns) + "x" + std::to_string(kSceneRows) + ", this is " +

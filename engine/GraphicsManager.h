@@ -40,12 +40,6 @@ class GraphicsManager : public Manager {
  public:
   static GraphicsManager *getInstance();
 
-  // Why the terminal named by TERM cannot show the game (TERM unset, no
-  // description of it, or no way to move the cursor), in one sentence that
-  // says what to do; "" when it can. Reads the terminal description only:
-  // nothing is written to the terminal, and a running curses is undisturbed.
-  static std::string terminalProblem();
-
   // Makes curses use these streams instead of the process's standard output
   // and input. Only before the first getInstance(); the tests use it to run
   // curses on a pseudo-terminal of their own.

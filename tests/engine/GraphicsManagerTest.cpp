@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Position.h"
+#include "TerminalProbe.h"
 #include "TestTerminal.h"
 
 namespace {
@@ -334,7 +335,7 @@ TEST_F(GraphicsManagerTest, TerminalProblemNamesWhatIsWrongWithTerm) {
     } else {
       setenv("TERM", row.term, 1);
     }
-    const std::string answer = GraphicsManager::terminalProblem();
+    const std::string answer = TerminalProbe::problem();
     if (*row.said == '\0') {
       EXPECT_EQ(answer, "");
     } else {
