@@ -1,4 +1,4 @@
-// In a signal handler: giveTerminalBack() only; prepare(), outside one, alone calls curses.
+// In a signal handler: giveTerminalBack() only; never prepare() (curses) or setArmed().
 #include "CrashRestore.h"
 
 #include <ncurses.h>

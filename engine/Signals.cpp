@@ -1,4 +1,4 @@
-// In a signal handler: the on...Signal functions only; they note a signal, or call CrashRestore.
+// In a signal handler: the on...Signal functions only (they note, or call CrashRestore); no other.
 #include "Signals.h"
 
 #include <csignal>
