@@ -2,15 +2,12 @@
 
 #include <ncurses.h>
 #include <poll.h>
-#include <term.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
+
+#include "CrashRestore.h"
 
 namespace {
 constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
@@ -41,72 +38,16 @@ TerminalStreams &terminalStreams() {
   return streams;
 }
 
-// What a crash needs to give the terminal back, made ready at start-up: in a
-// signal handler no curses call, allocation or formatting is safe.
-struct CrashRestore {
-  volatile std::sig_atomic_t armed;  // curses holds the terminal
-  int outFd;                         // where curses writes and sets the modes
-  int inFd;                          // where it reads
-  bool haveModes;
-  termios modes;    // the terminal's settings before curses took it over
-  char bytes[256];  // mouse reports off, colours, keypad, cursor, normal screen
-  std::size_t length;
-};
-
-CrashRestore &crashRestore() {
-  static CrashRestore restore;
-  return restore;
+// The descriptors of curses' terminal: where it writes and sets the modes,
+// and where it reads.
+int outputFd() {
+  const TerminalStreams &streams = terminalStreams();
+  return fileno(streams.out != nullptr ? streams.out : stdout);
 }
 
-// A terminal capability that the terminal has (tigetstr gives null for one it
-// lacks and -1 for a name that is no string capability).
-bool isCapability(const char *text) {
-  return text != nullptr && reinterpret_cast<std::intptr_t>(text) != -1;
-}
-
-void appendCapability(CrashRestore &restore, const char *text) {
-  if (!isCapability(text)) {
-    return;
-  }
-  const std::size_t length = std::strlen(text);
-  if (restore.length + length <= sizeof restore.bytes) {
-    std::memcpy(restore.bytes + restore.length, text, length);
-    restore.length += length;
-  }
-}
-
-// What endwin sends to leave the game's screen, and the terminal's settings
-// from before curses. Curses keeps those as the shell's mode; they are read by
-// switching to it and straight back.
-void prepareCrashRestore(const TerminalStreams &streams) {
-  CrashRestore &restore = crashRestore();
-  restore.armed = 0;
-  restore.outFd = fileno(streams.out != nullptr ? streams.out : stdout);
-  restore.inFd = fileno(streams.in != nullptr ? streams.in : stdin);
-  reset_shell_mode();
-  restore.haveModes = tcgetattr(restore.outFd, &restore.modes) == 0;
-  reset_prog_mode();
-  restore.length = 0;
-  // Curses reports the mouse through the terminal's own sequence for it, or
-  // the common one when the terminal names none.
-  if (isCapability(tigetstr("kmous"))) {
-    const char *mouse = tigetstr("XM");
-#ifdef WILDJOG_NO_TIPARM
-    // macOS's system curses (5.7) has only X/Open's tparm, of nine parameters.
-    const char *off = isCapability(mouse)
-                          ? tparm(const_cast<char *>(mouse), 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L, 0L)
-                          : nullptr;
-#else
-    const char *off = isCapability(mouse) ? tiparm(mouse, 0) : nullptr;
-#endif
-    appendCapability(restore, off != nullptr ? off : "\033[?1000l");
-  }
-  appendCapability(restore, tigetstr("sgr0"));
-  appendCapability(restore, tigetstr("op"));
-  appendCapability(restore, tigetstr("rmkx"));
-  appendCapability(restore, tigetstr("cnorm"));
-  appendCapability(restore, tigetstr("rmcup"));
-  restore.armed = 1;
+int inputFd() {
+  const TerminalStreams &streams = terminalStreams();
+  return fileno(streams.in != nullptr ? streams.in : stdin);
 }
 
 // Printable ASCII: curses puts such a character in one cell and moves on one
@@ -182,64 +123,19 @@ int GraphicsManager::startUp() {
       init_pair(pair, pair, COLOR_BLACK);
     }
   }
-  prepareCrashRestore(streams);
+  CrashRestore::prepare(outputFd(), inputFd());
   return Manager::startUp();
-}
-
-std::string GraphicsManager::terminalProblem() {
-  const char *const term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') {
-    return "TERM is not set; set it to your terminal's type, e.g. xterm-256color";
-  }
-  // setupterm makes the description it reads the current one: the one in use
-  // (the tests' curses, say) is put back afterwards.
-  TERMINAL *const inUse = cur_term;
-  int status = 0;
-  const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
-  // cup, the cursor's address: absent or cancelled is a null string.
-  const bool addressable = described && tigetstr("cup") != nullptr;
-  if (cur_term != inUse) {
-    del_curterm(cur_term);
-  }
-  set_curterm(inUse);
-  const std::string name = "'" + std::string(term) + "'";
-  if (!described && status != 1) {  // 1: found, but a hard-copy terminal
-    return "unknown TERM " + name + "; set it to your terminal's type";
-  }
-  if (!addressable) {
-    return "terminal type " + name + " cannot move the cursor; use a full-screen terminal";
-  }
-  return "";
 }
 
 void GraphicsManager::shutDown() {
   endwin();
-  crashRestore().armed = 0;
+  CrashRestore::setArmed(false);
   Manager::shutDown();
-}
-
-void GraphicsManager::giveTerminalBackInACrash() {
-  const CrashRestore &restore = crashRestore();
-  if (restore.armed == 0) {
-    return;
-  }
-  std::size_t written = 0;
-  while (written < restore.length) {
-    const ssize_t n = write(restore.outFd, restore.bytes + written, restore.length - written);
-    if (n <= 0) {
-      break;
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (restore.haveModes) {
-    tcsetattr(restore.outFd, TCSANOW, &restore.modes);
-  }
-  tcflush(restore.inFd, TCIFLUSH);
 }
 
 void GraphicsManager::turnOffFlowControl() {
   termios modes = {};
-  const int fd = crashRestore().outFd;
+  const int fd = outputFd();
   if (tcgetattr(fd, &modes) == 0) {
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
     tcsetattr(fd, TCSANOW, &modes);
@@ -248,13 +144,13 @@ void GraphicsManager::turnOffFlowControl() {
 }
 
 bool GraphicsManager::inputHungUp() const {
-  pollfd input = {crashRestore().inFd, POLLIN, 0};
+  pollfd input = {inputFd(), POLLIN, 0};
   return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void GraphicsManager::giveTerminalBack() {
   endwin();
-  crashRestore().armed = 0;
+  CrashRestore::setArmed(false);
 }
 
 void GraphicsManager::takeTerminalAgain() {
@@ -263,7 +159,7 @@ void GraphicsManager::takeTerminalAgain() {
   // repaint, of the frame last shown.
   clearok(curscr, TRUE);
   doupdate();
-  crashRestore().armed = 1;
+  CrashRestore::setArmed(true);
 }
 
 int GraphicsManager::getHorizontal() const { return stdscr == nullptr ? -1 : getmaxx(stdscr); }
@@ -285,7 +181,6 @@ void GraphicsManager::drawSmallTerminalNotice() const {
   if (width >= kSceneColumns && height >= kSceneRows) {
     return;
   }
-  // (term.h takes the names lines and columns for capabilities.)
   const std::string text[] = {
       "This terminal is too small.",
       "needs " + std::to_string(kSceneColumns) + "x" + std::to_string(kSceneRows) + ", this is " +

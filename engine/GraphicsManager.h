@@ -40,12 +40,6 @@ class GraphicsManager : public Manager {
  public:
   static GraphicsManager *getInstance();
 
-  // Why the terminal named by TERM cannot show the game (TERM unset, no
-  // description of it, or no way to move the cursor), in one sentence that
-  // says what to do; "" when it can. Reads the terminal description only:
-  // nothing is written to the terminal, and a running curses is undisturbed.
-  static std::string terminalProblem();
-
   // Makes curses use these streams instead of the process's standard output
   // and input. Only before the first getInstance(); the tests use it to run
   // curses on a pseudo-terminal of their own.
@@ -53,13 +47,6 @@ class GraphicsManager : public Manager {
 
   int startUp() override;    // takes over the terminal; returns 1
   void shutDown() override;  // gives the terminal back
-
-  // Gives the terminal back in a crash, when curses cannot be trusted: leaves
-  // the game's screen with bytes prepared at start-up, puts the terminal's
-  // settings from before the game back and drops the keys typed at it. Makes
-  // only calls that are safe in a signal handler. Does nothing unless curses
-  // holds the terminal.
-  static void giveTerminalBackInACrash();
 
   // Clears the terminal's output flow control (IXON) in curses' mode for the
   // game, after the other input modes are set: Ctrl-S would otherwise freeze

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "GameManager.h"
-#include "GraphicsManager.h"
 #include "LogManager.h"
+#include "TerminalProbe.h"
 #include "TitleScreen.h"
 
 namespace {
@@ -112,7 +112,7 @@ std::string whyNotHere() {
   if (isatty(STDOUT_FILENO) == 0) {
     return "standard output is not a terminal; do not redirect the game's output";
   }
-  return GraphicsManager::terminalProblem();
+  return TerminalProbe::problem();
 }
 }  // namespace
 

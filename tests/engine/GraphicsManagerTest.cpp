@@ -12,6 +12,7 @@
 
 #include "GTestCompat.h"
 #include "Position.h"
+#include "TerminalProbe.h"
 #include "TestTerminal.h"
 
 namespace {
@@ -387,7 +388,7 @@ TEST_F(GraphicsManagerTest, TerminalProblemNamesWhatIsWrongWithTerm) {
     } else {
       setenv("TERM", row.term, 1);
     }
-    const std::string answer = GraphicsManager::terminalProblem();
+    const std::string answer = TerminalProbe::problem();
     if (*row.said == '\0') {
       EXPECT_EQ(answer, "");
     } else {
