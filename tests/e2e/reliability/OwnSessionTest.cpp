@@ -8,10 +8,14 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 namespace reliability {
@@ -130,6 +134,108 @@ TEST_P(KeysBeforeQ, EndTheGameWithinTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeysBeforeQ, ::testing::ValuesIn(kHeldUp), RowName());
+
+long long monotonicNs() {
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// When each of the game's frames ended, by its own clock: the second column
+// of the sleep recorder's lines.
+std::vector<long long> frameEnds(const std::string &path) {
+  std::vector<long long> ends;
+  std::istringstream in(readText(path));
+  long long sleep = 0;
+  long long at = 0;
+  while (in >> sleep >> at) {
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+// Keys coming faster than the game can take them: megabytes pasted, and
+// Escape held down (each lone Escape waits for the rest of a sequence). Each
+// frame reads for a few milliseconds and leaves the rest for the next, so the
+// game goes on drawing frames all through the flood. The frames are the
+// game's own, as the preloaded sleep recorder (preload/SleepRecorder.cpp)
+// notes them.
+struct Flood {
+  const char *name;
+  char key;     // what is sent
+  int everyMs;  // one key this often, or 0: as many as the terminal takes
+};
+
+void PrintTo(const Flood &flood, std::ostream *out) { *out << flood.name; }
+
+const Flood kFloods[] = {
+    {"Paste2600KB", 'a', 0},  // a key the title page ignores
+    {"EscapeHeldRepeatingEvery20Ms", '\x1b', 20},
+};
+
+class Flooded : public OwnSession, public ::testing::WithParamInterface<Flood> {};
+
+TEST_P(Flooded, NoFrameIsHeldUp) {
+  if (!kOnLinux) {
+    GTEST_SKIP() << "the sleep recorder is preloaded with LD_PRELOAD, which only Linux's loader "
+                    "takes this way";
+  }
+  const Flood flood = GetParam();
+  const std::string sleeps = dir + "/sleeps";
+  environment = {{"LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER},
+                 {"WILDJOG_SLEEP_LOG", sleeps},
+                 {"ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0"}};
+  ASSERT_NO_FATAL_FAILURE(start());
+  constexpr size_t kMostBytes = 2600 * 1000;
+  constexpr long kFloodMs = 2500;
+  constexpr long kLongestFrameMs = 1000;  // a frame of 33 ms, on a loaded machine
+  const std::string chunk(flood.everyMs == 0 ? 65536 : 1, flood.key);
+  size_t sent = 0;
+  bool filled = false;  // the terminal's input full: the keys outpace the game
+  const long long begin = monotonicNs();
+  const auto wall = Clock::now();
+  for (int i = 1; sent < kMostBytes && msSince(wall) < kFloodMs; ++i) {
+    const ssize_t n = ::write(master, chunk.data(), std::min(chunk.size(), kMostBytes - sent));
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else {
+      filled = true;
+      pollfd room = {master, POLLOUT, 0};
+      ::poll(&room, 1, 1);
+    }
+    drain(0);
+    if (flood.everyMs > 0) {
+      std::this_thread::sleep_until(wall + std::chrono::milliseconds(flood.everyMs * i));
+    }
+  }
+  const long long end = monotonicNs();
+  // Read once the keys still waiting are; sent once there is room for it.
+  const auto q = Clock::now();
+  while (::write(master, "q", 1) != 1 && msSince(q) < 5000 * slowdown()) {
+    drain(1);
+  }
+  ASSERT_GE(msUntilEnd(10000 * slowdown()), 0) << "q did not end the game after the flood";
+  EXPECT_TRUE(exitedWith(0)) << "status " << status;
+
+  long long last = begin;
+  long long longest = 0;
+  for (const long long at : frameEnds(sleeps)) {
+    if (at > begin && at < end) {
+      longest = std::max(longest, at - last);
+      last = at;
+    }
+  }
+  longest = std::max(longest, end - last);
+  const long longestMs = static_cast<long>(longest / 1000000);
+  std::printf("[ figure  ] %s: %zu bytes in %lld ms; the longest frame meanwhile: %ld ms\n",
+              flood.name, sent, (end - begin) / 1000000, longestMs);
+  if (flood.everyMs == 0) {
+    EXPECT_TRUE(filled) << "the game read the paste as fast as it came";
+  }
+  EXPECT_LE(longestMs, kLongestFrameMs) << "a frame held up by the keys";
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, Flooded, ::testing::ValuesIn(kFloods), RowName());
 
 // nohup, some launchers, `trap '' HUP`: the terminal closed all the same ends
 // the game, as its hang-up would, with its log.
