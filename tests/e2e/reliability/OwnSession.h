@@ -68,6 +68,12 @@ class OwnSession : public ::testing::Test {
     size.ws_row = kRows;
     size.ws_col = kColumns;
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    if (localModes != 0) {
+      termios modes = {};
+      ASSERT_EQ(::tcgetattr(slave, &modes), 0);
+      modes.c_lflag |= localModes;
+      ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
+    }
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     pid = ::fork();
@@ -193,6 +199,7 @@ class OwnSession : public ::testing::Test {
   }
 
   std::vector<std::pair<std::string, std::string>> environment;  // set before start()
+  tcflag_t localModes = 0;  // set in the terminal's c_lflag before start(), from the start
   std::string dir;
   int master = -1;
   int slave = -1;

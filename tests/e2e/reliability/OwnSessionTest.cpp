@@ -73,6 +73,9 @@ TEST_F(OwnSession, CtrlZAmongResizesStillAnswersQ) {
 // Ctrl-Z typed all through the game's end: none of them puts the game's
 // screen back once the terminal has been given back.
 TEST_F(OwnSession, CtrlZDuringTheEndLeavesTheTerminalGivenBack) {
+  // A signal key empties the terminal's input queue: a q the game had not
+  // read yet when the first Ctrl-Z came would go with it.
+  localModes = NOFLSH;
   ASSERT_NO_FATAL_FAILURE(start());
   send("q");
   const auto begin = Clock::now();
