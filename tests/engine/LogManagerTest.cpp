@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -277,6 +280,20 @@ TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
       ::testing::ExitedWithCode(0), "ran on");
 }
 
+// Whether this process may make a device file (root, allowed to by its
+// container): tried in a directory of its own.
+bool canMakeDevices() {
+  char scratch[] = "/tmp/wildjog-mknod-XXXXXX";
+  if (mkdtemp(scratch) == nullptr) {
+    return false;
+  }
+  const std::string device = std::string(scratch) + "/null";
+  const bool made = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  unlink(device.c_str());
+  rmdir(scratch);
+  return made;
+}
+
 // What may have the log's name when the game starts. The log is written only
 // to an ordinary file; anything else is left as it was, with a reason to give.
 TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
@@ -286,6 +303,7 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
     void (*make)();       // in the fresh working directory of the child
     const char *reason;   // getNoLogReason(), or null
     bool (*untouched)();  // what was there is as it was
+    bool needsRoot;       // only root may make it
   };
   static const char kPrecious[] = "precious\n";
   static auto makePrecious = [] { std::ofstream("precious") << kPrecious; };
@@ -296,42 +314,80 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
     return text.str() == kPrecious;
   };
   const Case cases[] = {
-      {"nothing", [] {}, nullptr, [] { return true; }},
-      {"an ordinary file", [] { std::ofstream("quillwork.log") << "an earlier run\n"; }, nullptr,
-       [] { return true; }},
+      {"nothing", [] {}, nullptr, [] { return true; }, false},
+      // Replaced by a fresh log: the earlier one's mode is not kept.
+      {"an ordinary file",
+       [] {
+         std::ofstream("quillwork.log") << "an earlier run\n";
+         chmod("quillwork.log", 0600);
+       },
+       nullptr, [] { return true; }, false},
       {"a link to another file",
        [] {
          makePrecious();
          symlink("precious", "quillwork.log");
        },
-       "quillwork.log is a symbolic link", [] { return preciousIntact(); }},
+       "quillwork.log is a symbolic link", [] { return preciousIntact(); }, false},
       {"a link to nowhere", [] { symlink("missing", "quillwork.log"); },
        "quillwork.log is a symbolic link",
        [] {
          struct stat info {};
          return stat("missing", &info) != 0;
-       }},
+       },
+       false},
       {"a named pipe", [] { mkfifo("quillwork.log", 0644); }, "quillwork.log is a named pipe",
        [] {
          struct stat info {};
          return lstat("quillwork.log", &info) == 0 && S_ISFIFO(info.st_mode);
-       }},
+       },
+       false},
       {"a directory", [] { mkdir("quillwork.log", 0755); }, "quillwork.log is a directory",
        [] {
          struct stat info {};
          return stat("quillwork.log", &info) == 0 && S_ISDIR(info.st_mode);
-       }},
+       },
+       false},
       {"a second name of another file",
        [] {
          makePrecious();
          link("precious", "quillwork.log");
        },
-       "quillwork.log has more than one name (a hard link)", [] { return preciousIntact(); }},
+       "quillwork.log has more than one name (a hard link)", [] { return preciousIntact(); },
+       false},
+      // A character device, as /dev/null is.
+      {"a device", [] { mknod("quillwork.log", S_IFCHR | 0666, makedev(1, 3)); },
+       "quillwork.log is a device",
+       [] {
+         struct stat info {};
+         return lstat("quillwork.log", &info) == 0 && S_ISCHR(info.st_mode) &&
+                info.st_rdev == makedev(1, 3);
+       },
+       true},
+      {"a socket",
+       [] {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "quillwork.log");
+         bind(socket(AF_UNIX, SOCK_STREAM, 0), reinterpret_cast<const sockaddr *>(&address),
+              sizeof address);
+       },
+       "quillwork.log is a socket",
+       [] {
+         struct stat info {};
+         return lstat("quillwork.log", &info) == 0 && S_ISSOCK(info.st_mode);
+       },
+       false},
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
+    if (row.needsRoot && !canMakeDevices()) {
+      std::printf("[ skipped  ] %s: only root (with CAP_MKNOD) may make one\n", row.name);
+      continue;
+    }
     EXPECT_EXIT(
         {
+          // Nothing masked: the log's own mode shows.
+          umask(0);
           row.make();
           LogManager *log = LogManager::getInstance();
           log->setFlush(true);
@@ -340,12 +396,15 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
           const bool reasonRight = reason == nullptr
                                        ? row.reason == nullptr
                                        : row.reason != nullptr && std::string(reason) == row.reason;
-          // An ordinary log holds this run's two lines and nothing older. (The
-          // others are not read: a named pipe would wait for a writer.)
+          // An ordinary log holds this run's two lines and nothing older, and
+          // anyone may read and write it but for the umask. (The others are
+          // not read: a named pipe would wait for a writer.)
           bool written = true;
           if (row.reason == nullptr) {
             const std::string text = testterm::logText();
-            written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2;
+            struct stat info {};
+            written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2 &&
+                      stat("quillwork.log", &info) == 0 && (info.st_mode & 07777) == 0666;
           }
           std::fprintf(stderr, "reason %s, reason right %d, written right %d, untouched %d\n",
                        reason == nullptr ? "none" : reason, reasonRight, written, row.untouched());

@@ -2,7 +2,8 @@
 // game reads it, stands still between the game's sleeps, so every frame's work
 // takes no time by the game's own measure; each sleep the game then asks for
 // is written, in nanoseconds, one a line, to the file named by
-// WILDJOG_SLEEP_LOG. The sleeps themselves are real.
+// WILDJOG_SLEEP_LOG, followed by the real monotonic clock's nanoseconds as it
+// was asked for. The sleeps themselves are real.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -26,22 +27,34 @@ void advance(const timespec &by) {
   }
 }
 
+template <typename Function>
+Function next(const char *name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+using ClockGetTime = int (*)(clockid_t, timespec *);
+
+ClockGetTime realClock() {
+  static const ClockGetTime real = next<ClockGetTime>("clock_gettime");
+  return real;
+}
+
+long long nanoseconds(const timespec &time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
 void record(const timespec &sleep) {
   const char *path = std::getenv("WILDJOG_SLEEP_LOG");
   if (path == nullptr) {
     return;
   }
+  timespec now = {0, 0};
+  realClock()(CLOCK_MONOTONIC, &now);
   if (FILE *log = std::fopen(path, "a")) {
-    std::fprintf(log, "%lld\n",
-                 static_cast<long long>(sleep.tv_sec) * 1000000000LL + sleep.tv_nsec);
+    std::fprintf(log, "%lld %lld\n", nanoseconds(sleep), nanoseconds(now));
     std::fclose(log);
   }
   advance(sleep);
-}
-
-template <typename Function>
-Function next(const char *name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -49,14 +62,12 @@ Function next(const char *name) {
 extern "C" {
 
 int clock_gettime(clockid_t clock, timespec *time) {
-  using ClockGetTime = int (*)(clockid_t, timespec *);
-  static const ClockGetTime real = next<ClockGetTime>("clock_gettime");
   if (clock != CLOCK_REALTIME) {
-    return real(clock, time);
+    return realClock()(clock, time);
   }
   timespec &now = standingClock();
   if (now.tv_sec == 0) {
-    real(CLOCK_REALTIME, &now);
+    realClock()(CLOCK_REALTIME, &now);
   }
   *time = now;
   return 0;

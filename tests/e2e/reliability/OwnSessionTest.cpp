@@ -3,191 +3,23 @@
 // behind it: Ctrl-Z in bursts and among resizes (the process group is
 // orphaned, so each one reaches the game and nothing stops it), Ctrl-S, a
 // pasted q, a held Escape, and the terminal closed with SIGHUP ignored.
-#include <fcntl.h>
-#include <poll.h>
+#include "OwnSession.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
+#include <sstream>
 #include <string>
 #include <thread>
-
-#include "PseudoTerminal.h"
-#include "TerminalBack.h"
+#include <vector>
 
 namespace e2e {
 namespace reliability {
 namespace {
-
-constexpr const char *kEnterAlternate = "\x1b[?1049h";
-constexpr const char *kLeaveAlternate = "\x1b[?1049l";
-
-// The game on a pseudo-terminal of the test's own; the test holds both ends,
-// so the terminal's settings can be read after the game has gone.
-class OwnSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/wildjog-session-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-
-  void TearDown() override {
-    if (pid > 0 && !exited) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    closeTerminal();
-    if (slave >= 0) {
-      ::close(slave);
-    }
-    const std::string errors = readText(dir + "/stderr");
-    EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    if (!HasFailure()) {
-      shellOutput("rm -rf " + reliability::quoted(dir));
-    } else {
-      std::printf("kept %s\n", dir.c_str());
-    }
-  }
-
-  // Starts the game with its standard error in a file; `setUp` runs in the
-  // child first (to ignore a signal, set the environment).
-  void start(void (*setUp)() = nullptr) {
-    winsize size = {};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    ASSERT_EQ(::tcgetattr(slave, &before), 0);
-    ::fcntl(master, F_SETFL, O_NONBLOCK);
-    pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(master);
-      if (::login_tty(slave) != 0 || ::chdir(dir.c_str()) != 0) {
-        ::_exit(127);
-      }
-      const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(errors, STDERR_FILENO);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 1);
-      ::setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 1);
-      if (setUp != nullptr) {
-        setUp();
-      }
-      ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-      ::_exit(127);
-    }
-    ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000)) << "the game did not take the terminal";
-    // The title page drawn: its first frame is on the screen.
-    ASSERT_TRUE(waitForOutput("#####", 10000)) << "no title page";
-  }
-
-  // Reads what the game wrote for up to ms milliseconds (less when it ends).
-  void drain(int ms) {
-    if (master < 0) {
-      pauseMs(ms);
-      return;
-    }
-    pollfd fd = {master, POLLIN, 0};
-    if (::poll(&fd, 1, ms) > 0) {
-      char buffer[65536];
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n > 0) {
-        output.append(buffer, static_cast<size_t>(n));
-      } else if (n < 0 && errno != EAGAIN) {
-        pauseMs(ms);
-      }
-    }
-  }
-
-  bool waitForOutput(const std::string &text, int ms) {
-    const auto begin = Clock::now();
-    const size_t from = output.size();
-    while (output.find(text, from > 64 ? from - 64 : 0) == std::string::npos) {
-      if (msSince(begin) > ms * slowdown() || gone()) {
-        return output.find(text, from > 64 ? from - 64 : 0) != std::string::npos;
-      }
-      drain(5);
-    }
-    return true;
-  }
-
-  void send(const std::string &bytes) {
-    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-
-  bool gone() {
-    if (!exited && ::waitpid(pid, &status, WNOHANG) == pid) {
-      exited = true;
-    }
-    return exited;
-  }
-
-  // Milliseconds until the game has ended, draining its output; -1 if it has
-  // not within limitMs.
-  long msUntilEnd(long limitMs) {
-    const auto begin = Clock::now();
-    while (!gone()) {
-      if (msSince(begin) > limitMs) {
-        return -1;
-      }
-      drain(1);
-    }
-    return msSince(begin);
-  }
-
-  void closeTerminal() {
-    if (master >= 0) {
-      ::close(master);
-      master = -1;
-    }
-  }
-
-  // The terminal's settings as they were before the game, and the normal
-  // screen back after the last time the game took the alternate one.
-  ::testing::AssertionResult givenBack() {
-    termios after = {};
-    if (::tcgetattr(slave, &after) != 0) {
-      return ::testing::AssertionFailure() << "cannot read the terminal's settings";
-    }
-    std::ostringstream problems;
-    if (after.c_iflag != before.c_iflag || after.c_oflag != before.c_oflag ||
-        after.c_lflag != before.c_lflag || after.c_cflag != before.c_cflag ||
-        std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc) != 0) {
-      problems << std::hex << "terminal settings changed: iflag " << before.c_iflag << " -> "
-               << after.c_iflag << ", oflag " << before.c_oflag << " -> " << after.c_oflag
-               << ", lflag " << before.c_lflag << " -> " << after.c_lflag << "\n";
-    }
-    const size_t entered = output.rfind(kEnterAlternate);
-    const size_t left = output.rfind(kLeaveAlternate);
-    if (left == std::string::npos || (entered != std::string::npos && entered > left)) {
-      problems << "the game's screen is still up\n";
-    }
-    if (!problems.str().empty()) {
-      return ::testing::AssertionFailure() << problems.str();
-    }
-    return ::testing::AssertionSuccess();
-  }
-
-  bool exitedWith(int code) const {
-    return exited && WIFEXITED(status) && WEXITSTATUS(status) == code;
-  }
-
-  std::string dir;
-  int master = -1;
-  int slave = -1;
-  termios before = {};
-  pid_t pid = -1;
-  bool exited = false;
-  int status = 0;
-  std::string output;  // everything the game wrote to the terminal
-};
 
 // Seconds of a storm: a couple in CI; WILDJOG_STORM_SECONDS for a long one.
 int stormSeconds() {
@@ -241,6 +73,9 @@ TEST_F(OwnSession, CtrlZAmongResizesStillAnswersQ) {
 // Ctrl-Z typed all through the game's end: none of them puts the game's
 // screen back once the terminal has been given back.
 TEST_F(OwnSession, CtrlZDuringTheEndLeavesTheTerminalGivenBack) {
+  // A signal key empties the terminal's input queue: a q the game had not
+  // read yet when the first Ctrl-Z came would go with it.
+  localModes = NOFLSH;
   ASSERT_NO_FATAL_FAILURE(start());
   send("q");
   const auto begin = Clock::now();
@@ -302,6 +137,108 @@ TEST_P(KeysBeforeQ, EndTheGameWithinTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeysBeforeQ, ::testing::ValuesIn(kHeldUp), RowName());
+
+long long monotonicNs() {
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// When each of the game's frames ended, by its own clock: the second column
+// of the sleep recorder's lines.
+std::vector<long long> frameEnds(const std::string &path) {
+  std::vector<long long> ends;
+  std::istringstream in(readText(path));
+  long long sleep = 0;
+  long long at = 0;
+  while (in >> sleep >> at) {
+    ends.push_back(at);
+  }
+  return ends;
+}
+
+// Keys coming faster than the game can take them: megabytes pasted, and
+// Escape held down (each lone Escape waits for the rest of a sequence). Each
+// frame reads for a few milliseconds and leaves the rest for the next, so the
+// game goes on drawing frames all through the flood. The frames are the
+// game's own, as the preloaded sleep recorder (preload/SleepRecorder.cpp)
+// notes them.
+struct Flood {
+  const char *name;
+  char key;     // what is sent
+  int everyMs;  // one key this often, or 0: as many as the terminal takes
+};
+
+void PrintTo(const Flood &flood, std::ostream *out) { *out << flood.name; }
+
+const Flood kFloods[] = {
+    {"Paste2600KB", 'a', 0},  // a key the title page ignores
+    {"EscapeHeldRepeatingEvery20Ms", '\x1b', 20},
+};
+
+class Flooded : public OwnSession, public ::testing::WithParamInterface<Flood> {};
+
+TEST_P(Flooded, NoFrameIsHeldUp) {
+  if (!kOnLinux) {
+    GTEST_SKIP() << "the sleep recorder is preloaded with LD_PRELOAD, which only Linux's loader "
+                    "takes this way";
+  }
+  const Flood flood = GetParam();
+  const std::string sleeps = dir + "/sleeps";
+  environment = {{"LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER},
+                 {"WILDJOG_SLEEP_LOG", sleeps},
+                 {"ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0"}};
+  ASSERT_NO_FATAL_FAILURE(start());
+  constexpr size_t kMostBytes = 2600 * 1000;
+  constexpr long kFloodMs = 2500;
+  constexpr long kLongestFrameMs = 1000;  // a frame of 33 ms, on a loaded machine
+  const std::string chunk(flood.everyMs == 0 ? 65536 : 1, flood.key);
+  size_t sent = 0;
+  bool filled = false;  // the terminal's input full: the keys outpace the game
+  const long long begin = monotonicNs();
+  const auto wall = Clock::now();
+  for (int i = 1; sent < kMostBytes && msSince(wall) < kFloodMs; ++i) {
+    const ssize_t n = ::write(master, chunk.data(), std::min(chunk.size(), kMostBytes - sent));
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+    } else {
+      filled = true;
+      pollfd room = {master, POLLOUT, 0};
+      ::poll(&room, 1, 1);
+    }
+    drain(0);
+    if (flood.everyMs > 0) {
+      std::this_thread::sleep_until(wall + std::chrono::milliseconds(flood.everyMs * i));
+    }
+  }
+  const long long end = monotonicNs();
+  // Read once the keys still waiting are; sent once there is room for it.
+  const auto q = Clock::now();
+  while (::write(master, "q", 1) != 1 && msSince(q) < 5000 * slowdown()) {
+    drain(1);
+  }
+  ASSERT_GE(msUntilEnd(10000 * slowdown()), 0) << "q did not end the game after the flood";
+  EXPECT_TRUE(exitedWith(0)) << "status " << status;
+
+  long long last = begin;
+  long long longest = 0;
+  for (const long long at : frameEnds(sleeps)) {
+    if (at > begin && at < end) {
+      longest = std::max(longest, at - last);
+      last = at;
+    }
+  }
+  longest = std::max(longest, end - last);
+  const long longestMs = static_cast<long>(longest / 1000000);
+  std::printf("[ figure  ] %s: %zu bytes in %lld ms; the longest frame meanwhile: %ld ms\n",
+              flood.name, sent, (end - begin) / 1000000, longestMs);
+  if (flood.everyMs == 0) {
+    EXPECT_TRUE(filled) << "the game read the paste as fast as it came";
+  }
+  EXPECT_LE(longestMs, kLongestFrameMs) << "a frame held up by the keys";
+}
+
+INSTANTIATE_TEST_SUITE_P(Floods, Flooded, ::testing::ValuesIn(kFloods), RowName());
 
 // nohup, some launchers, `trap '' HUP`: the terminal closed all the same ends
 // the game, as its hang-up would, with its log.

@@ -1,0 +1,108 @@
+// Preloaded into the game by the log's window tests: another process's move,
+// made at the worst moment while the game opens its log, and made once.
+// WILDJOG_LOG_SWAP=when:what, in the game's working directory:
+// - when "look": just after the game's look at quillwork.log (its lstat),
+//   whatever it saw, the name is given to `what`;
+// - when "fresh": just before the game creates any other file (the fresh one
+//   it writes the log to), that file's name is given to `what`;
+// - what "hardlink": a second name of the file "precious"; "symlink": a
+//   symbolic link to it; "directory": an empty directory.
+// Each swap made is written, as the name it took, to the file "swapped".
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+struct stat;  // passed through only; Debian 11's sys/stat.h defines lstat inline
+
+namespace {
+
+using Open = int (*)(const char *, int, ...);
+
+Open realOpen() {
+  static const Open real = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "open"));
+  return real;
+}
+
+// "look" or "fresh" and what to make, from WILDJOG_LOG_SWAP; false once made.
+bool swapWanted(const char *when, const char **what) {
+  static bool made = false;
+  const char *swap = std::getenv("WILDJOG_LOG_SWAP");
+  const std::size_t length = std::strlen(when);
+  if (made || swap == nullptr || std::strncmp(swap, when, length) != 0 || swap[length] != ':') {
+    return false;
+  }
+  made = true;
+  *what = swap + length + 1;
+  return true;
+}
+
+void giveNameTo(const char *name, const char *what) {
+  if (std::strcmp(what, "hardlink") == 0) {
+    link("precious", name);
+  } else if (std::strcmp(what, "symlink") == 0) {
+    symlink("precious", name);
+  } else if (std::strcmp(what, "directory") == 0) {
+    // mkdir is declared beside lstat, in the header left out.
+    using MakeDirectory = int (*)(const char *, unsigned);
+    reinterpret_cast<MakeDirectory>(dlsym(RTLD_DEFAULT, "mkdir"))(name, 0755);
+  }
+  const int record = realOpen()("swapped", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (record >= 0) {
+    write(record, name, std::strlen(name));
+    write(record, "\n", 1);
+    close(record);
+  }
+}
+
+void afterTheLook(const char *path) {
+  const char *what = nullptr;
+  if (std::strcmp(path, "quillwork.log") == 0 && swapWanted("look", &what)) {
+    giveNameTo(path, what);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int lstat(const char *path, struct stat *info);
+int __lxstat(int version, const char *path, struct stat *info);
+
+int lstat(const char *path, struct stat *info) {
+  using Lstat = int (*)(const char *, struct stat *);
+  static const Lstat real = reinterpret_cast<Lstat>(dlsym(RTLD_NEXT, "lstat"));
+  const int result = real(path, info);
+  afterTheLook(path);
+  return result;
+}
+
+// glibc before 2.33 (Debian 11) has lstat call this.
+int __lxstat(int version, const char *path, struct stat *info) {
+  using Lxstat = int (*)(int, const char *, struct stat *);
+  static const Lxstat real = reinterpret_cast<Lxstat>(dlsym(RTLD_NEXT, "__lxstat"));
+  const int result = real(version, path, info);
+  afterTheLook(path);
+  return result;
+}
+
+int open(const char *path, int flags, ...) {
+  int mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, int);
+    va_end(arguments);
+    const char *what = nullptr;
+    if (std::strchr(path, '/') == nullptr && std::strcmp(path, "quillwork.log") != 0 &&
+        swapWanted("fresh", &what)) {
+      giveNameTo(path, what);
+    }
+  }
+  return realOpen()(path, flags, mode);
+}
+
+}  // extern "C"

@@ -1,0 +1,140 @@
+// A crash gives the terminal back, exactly as it was, before the process dies
+// of it: the crash signals sent from outside, and a stack overflow, which
+// leaves the handler no stack of the game's own to run on. A crash after the
+// game has already given the terminal back writes nothing and leaves a line
+// typed meanwhile for the shell. Each game leads its own session, so no shell
+// repairs the terminal behind it (SignalEndTest plays the crash signals from
+// an interactive bash).
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "OwnSession.h"
+
+namespace e2e {
+namespace reliability {
+namespace {
+
+// The sanitizers' own fault handlers would report the crash instead, and
+// their signal stack would stand in for the game's.
+constexpr const char *kCrashAsanOptions =
+    "abort_on_error=1:detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+    "handle_sigill=0:use_sigaltstack=0:verify_asan_link_order=0";
+
+void noCoreFiles() {
+  const rlimit none = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &none);
+}
+
+class Crash : public OwnSession {
+ protected:
+  // The crash cues preloaded (preload/CrashCue.cpp), with the one named set to
+  // `value`; false where no library can be preloaded.
+  bool preloadCue(const std::string &name, const std::string &value) {
+    if (!kOnLinux) {
+      return false;
+    }
+    environment = {
+        {"LD_PRELOAD", WILDJOG_E2E_CRASH_CUE}, {"ASAN_OPTIONS", kCrashAsanOptions}, {name, value}};
+    return true;
+  }
+
+  // Everything the game wrote before it died.
+  void drainTheRest() {
+    for (size_t had = std::string::npos; had != output.size();) {
+      had = output.size();
+      drain(50);
+    }
+  }
+
+  ::testing::AssertionResult diedOf(int signalNumber) const {
+    if (exited && WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "not dead of signal " << signalNumber << ": status "
+                                         << status << (exited ? "" : " (still running)");
+  }
+};
+
+struct Cause {
+  const char *name;
+  int sent;    // the signal sent with kill, or 0
+  int diesOf;  // the signal the process dies of
+};
+
+void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
+
+constexpr const char *kOverflowKey = "!";  // ignored by the title page
+
+const Cause kCauses[] = {
+    {"SegvSent", SIGSEGV, SIGSEGV},
+    {"BusSent", SIGBUS, SIGBUS},
+    {"FpeSent", SIGFPE, SIGFPE},
+    {"IllSent", SIGILL, SIGILL},
+    {"AbrtSent", SIGABRT, SIGABRT},
+    // The game's read recurses until the stack runs out (preload/CrashCue.cpp).
+    {"StackOverflow", 0, SIGSEGV},
+};
+
+class CrashCause : public Crash, public ::testing::WithParamInterface<Cause> {};
+
+TEST_P(CrashCause, GivesTheTerminalBackAsItWasAndDiesOfIt) {
+  const Cause cause = GetParam();
+  if (cause.sent == 0) {
+    if (!preloadCue("WILDJOG_OVERFLOW_KEY", kOverflowKey)) {
+      GTEST_SKIP() << "the overflow is preloaded with LD_PRELOAD, which only Linux's loader "
+                      "takes this way";
+    }
+  } else {
+    environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};
+  }
+  ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
+  if (cause.sent != 0) {
+    ASSERT_EQ(::kill(pid, cause.sent), 0);
+  } else {
+    send(kOverflowKey);
+  }
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game still runs after the crash";
+  drainTheRest();
+  EXPECT_TRUE(diedOf(cause.diesOf));
+  EXPECT_TRUE(givenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, CrashCause, ::testing::ValuesIn(kCauses), RowName());
+
+// Once the game has given the terminal back, a crash (here in the process's
+// exit) is no longer the game's to clean up after: the terminal is the
+// shell's, and so is what was typed at it.
+TEST_F(Crash, AfterTheEndWritesNothingAndKeepsALineTypedMeanwhile) {
+  const std::string waiting = dir + "/waiting";
+  if (!preloadCue("WILDJOG_CRASH_AFTER_END", waiting)) {
+    GTEST_SKIP() << "the crash is preloaded with LD_PRELOAD, which only Linux's loader takes "
+                    "this way";
+  }
+  ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
+  send("q");
+  const auto begin = Clock::now();
+  while (!exists(waiting) && !gone() && msSince(begin) < 5000 * slowdown()) {
+    drain(5);
+  }
+  ASSERT_TRUE(exists(waiting)) << "the game did not reach its exit";
+  drainTheRest();
+  const size_t end = output.size();
+  const std::string line = "typed after the game\n";
+  send(line);
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the process did not crash";
+  drainTheRest();
+  EXPECT_TRUE(diedOf(SIGSEGV));
+  EXPECT_EQ(output.substr(end), "typed after the game\r\n") << "only the line's echo after the end";
+  EXPECT_TRUE(givenBack());
+  ::fcntl(slave, F_SETFL, O_NONBLOCK);
+  char left[256] = {};
+  const ssize_t n = ::read(slave, left, sizeof left);
+  EXPECT_EQ(std::string(left, n > 0 ? static_cast<size_t>(n) : 0), line)
+      << "the typed line is gone";
+}
+
+}  // namespace
+}  // namespace reliability
+}  // namespace e2e
