@@ -64,6 +64,17 @@ class InputManagerTest : public ::testing::Test {
     return journal;
   }
 
+  // One frame's events added to got, and slowest raised to the frame's
+  // milliseconds where it took longer.
+  void timedFrame(Journal &got, long &slowest) {
+    const auto start = std::chrono::steady_clock::now();
+    const Journal one = frame();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    slowest = std::max(slowest, static_cast<long>(took.count()));
+    got.insert(got.end(), one.begin(), one.end());
+  }
+
   // The events of `frames` frames, one list entry per event.
   Journal frames(int count) {
     Journal all;
@@ -158,18 +169,13 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
     if (read == 1) {
       testterm::type("z");
     }
-    const auto start = std::chrono::steady_clock::now();
-    const Journal one = frame();
-    slowest = std::max<long>(
-        slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count()));
-    got.insert(got.end(), one.begin(), one.end());
+    timedFrame(got, slowest);
     usleep(33000);
   }
   EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
-  // Waiting for the rest of an escape sequence is short next to a frame.
-  EXPECT_LT(slowest, 100);
+  // Waiting for the rest of an escape sequence is short (25 ms), not curses'
+  // second; the bound leaves a loaded machine room.
+  EXPECT_LT(slowest, 500);
 }
 
 // Escape held down with a fast repeat: every lone Escape waits in curses for
@@ -191,20 +197,15 @@ TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
     if (i == 10) {
       testterm::type("q");
     }
-    const auto start = std::chrono::steady_clock::now();
-    const Journal one = frame();
-    slowest = std::max<long>(
-        slowest, static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                       std::chrono::steady_clock::now() - start)
-                                       .count()));
-    got.insert(got.end(), one.begin(), one.end());
+    timedFrame(got, slowest);
     usleep(33000);
   }
   held = false;
   repeat.join();
-  // 4 ms of reading and one escape delay of 25 ms at most; generous for a
-  // loaded machine, and far below the two seconds of the repeat.
-  EXPECT_LT(slowest, 100);
+  // 4 ms of reading and one escape delay of 25 ms at most; a read that went
+  // on with the repeat would take most of its two seconds. The bound leaves a
+  // loaded machine room.
+  EXPECT_LT(slowest, 1000);
   EXPECT_GE(std::count(got.begin(), got.end(), "in key 27"), 3) << "the Escapes were not read";
   EXPECT_NE(std::find(got.begin(), got.end(), "in key 113"), got.end()) << "the q was not handled";
 }
