@@ -128,8 +128,7 @@ int GraphicsManager::startUp() {
 }
 
 void GraphicsManager::shutDown() {
-  endwin();
-  CrashRestore::setArmed(false);
+  giveTerminalBack();
   Manager::shutDown();
 }
 

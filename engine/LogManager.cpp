@@ -46,10 +46,9 @@ const char *reasonNow() {
 // the log's mode; its name in `name`. -1 when none can be made (a read-only
 // directory, or a hundred names all taken).
 int makeFreshFile(char (&name)[64]) {
-  static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name, sizeof name, "%s.%ld.%u.new", kLogFileName, static_cast<long>(getpid()),
-                  counter++);
+    std::snprintf(name, sizeof name, "%s.%ld.%d.new", kLogFileName, static_cast<long>(getpid()),
+                  attempt);
     const int fd =
         open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {

@@ -142,7 +142,7 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   game.addGameEnv("LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER);
   game.addGameEnv("WILDJOG_SLEEP_LOG", sleepLog);
   // In a sanitizer build the recorder comes before the sanitizer's runtime.
-  game.addGameEnv("ASAN_OPTIONS", "verify_asan_link_order=0:abort_on_error=1:detect_leaks=1");
+  game.addGameEnv("ASAN_OPTIONS", kPreloadAsanOptions);
   struct Burst {
     int keys;
     int flips;

@@ -64,7 +64,7 @@ TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
     setenv("LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER, 1);
     setenv("WILDJOG_SLEEP_LOG", sleepLog.c_str(), 1);
     // In a sanitizer build the recorder comes before the sanitizer's runtime.
-    setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1:abort_on_error=1", 1);
+    setenv("ASAN_OPTIONS", kPreloadAsanOptions, 1);
     execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
     _exit(127);
   }

@@ -18,9 +18,9 @@ namespace {
 
 // The sanitizers' own fault handlers would report the crash instead, and
 // their signal stack would stand in for the game's.
-constexpr const char *kCrashAsanOptions =
-    "abort_on_error=1:detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
-    "handle_sigill=0:use_sigaltstack=0:verify_asan_link_order=0";
+const std::string kCrashAsanOptions = std::string(kPreloadAsanOptions) +
+                                      ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+                                      "handle_sigill=0:use_sigaltstack=0";
 
 void noCoreFiles() {
   const rlimit none = {0, 0};

@@ -82,9 +82,8 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
   // The sanitizers' runtime wants to come first among the libraries; the
   // preloaded one only replaces two clock functions.
   ASSERT_TRUE(launch(game, game.dir(),
-                     "env LD_PRELOAD=" + quoted(library) +
-                         " WILDJOG_CLOCK_SHIFT=" + std::to_string(shift) +
-                         " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:verify_asan_link_order=0",
+                     "env LD_PRELOAD=" + quoted(library) + " WILDJOG_CLOCK_SHIFT=" +
+                         std::to_string(shift) + " ASAN_OPTIONS=" + kPreloadAsanOptions,
                      &pid));
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_TRUE(game.quitCleanly());

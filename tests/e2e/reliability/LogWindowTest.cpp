@@ -48,7 +48,7 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
   std::ofstream(dir + "/precious") << kPrecious;
   environment = {{"LD_PRELOAD", WILDJOG_E2E_LOG_NAME_SWAP},
                  {"WILDJOG_LOG_SWAP", row.swap},
-                 {"ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0"}};
+                 {"ASAN_OPTIONS", kPreloadAsanOptions}};
   ASSERT_NO_FATAL_FAILURE(start());
   send("q");
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game";

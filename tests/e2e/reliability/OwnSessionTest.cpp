@@ -187,7 +187,7 @@ TEST_P(Flooded, NoFrameIsHeldUp) {
   const std::string sleeps = dir + "/sleeps";
   environment = {{"LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER},
                  {"WILDJOG_SLEEP_LOG", sleeps},
-                 {"ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0"}};
+                 {"ASAN_OPTIONS", kPreloadAsanOptions}};
   ASSERT_NO_FATAL_FAILURE(start());
   constexpr size_t kMostBytes = 2600 * 1000;
   constexpr long kFloodMs = 2500;

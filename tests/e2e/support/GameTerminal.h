@@ -21,6 +21,11 @@ constexpr int kRows = 24;
 // read /proc; CMake decides (cmake/Platform.cmake).
 constexpr bool kOnLinux = WILDJOG_E2E_LINUX;
 
+// ASan's options for the game with a library preloaded: in a sanitizer build
+// the library comes before the sanitizer's runtime, which would refuse that.
+constexpr const char *kPreloadAsanOptions =
+    "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0";
+
 // Sanitizer builds run the game several times slower; every wait stretches.
 int slowdown();
 std::chrono::milliseconds scaled(int milliseconds);
