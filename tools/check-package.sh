@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a built build directory as the README says
-# (`cmake --build BUILD_DIR --target deb`) and checks its control fields and contents: name, the project's version,
-# section, a maintainer, the ncurses and C++ runtimes among the dependencies
-# that dpkg-shlibdeps found, the game and its desktop launcher in /usr/games,
-# the manual page, the copyright file, the changelog, the desktop entry, its
-# icons and the software centres' metadata inside. Then runs lintian on it, when lintian is installed, and
-# fails on any tag it reports, the informational and pedantic ones too.
+# (`cmake --build BUILD_DIR --target deb`) and checks its control fields and
+# contents: name, the project's version, section, a maintainer, the ncurses
+# and C++ runtimes among the dependencies that dpkg-shlibdeps found, the game
+# and its desktop launcher in /usr/games, the manual page, the copyright
+# file, the changelog, the desktop entry, its icons and the software centres'
+# metadata inside, the metadata valid to `appstreamcli validate --pedantic`
+# when that is installed. Then runs lintian on it, when lintian is
+# installed, and fails on any tag it reports, the informational and pedantic
+# ones too.
 #   tools/check-package.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +47,14 @@ for file in ./usr/games/wildjog ./usr/games/wildjog-desktop ./usr/share/man/man6
 done
 ! grep -q '^\./usr/bin/' <<<"$contents" || fail "the package has files in /usr/bin"
 echo "check-package: $(basename "$deb"): wildjog $version, section games, Depends: $depends"
+
+if command -v appstreamcli >/dev/null; then
+  metainfo=$build/packaged.metainfo.xml
+  dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/org.example.wildjog.metainfo.xml >"$metainfo"
+  appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli found faults in the metadata"
+else
+  echo "check-package: appstreamcli is not installed (Debian: appstream): the metadata was not validated"
+fi
 
 if ! command -v lintian >/dev/null; then
   echo "check-package: lintian is not installed (Debian: lintian): the package was not linted"
