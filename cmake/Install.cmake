@@ -96,12 +96,19 @@ wildjog_install(FILES data/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixm
 # Installed into DESTDIR (the package's staging folder, or one of the
 # user's), the directories made for the files are rwxr-xr-x whatever the
 # umask, as a package wants them: cmake makes them under the umask. Those it
-# found keep their modes. Run as the last rule of each component, when its
-# files are in the manifest.
+# found below the prefix keep their modes; the prefix itself and its parents
+# are widened even when found, as cpack makes the package's /usr before the
+# install. Run as the last rule of each component, when its files are in the
+# manifest.
 foreach(component Unspecified program packaged_program)
   install(CODE [[
     if(NOT "$ENV{DESTDIR}" STREQUAL "")
       set(wildjog_dirs "")
+      set(dir "${CMAKE_INSTALL_PREFIX}")
+      while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
+        list(APPEND wildjog_dirs "$ENV{DESTDIR}${dir}")
+        get_filename_component(dir "${dir}" DIRECTORY)
+      endwhile()
       foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
         get_filename_component(dir "${file}" DIRECTORY)
         while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
