@@ -3,6 +3,7 @@
 # installed beside it, CHANGELOG.md and LICENSE as changelog.gz and
 # copyright; a link to any other file of the source tree becomes its text.
 #   cmake -DINPUT=README.md -DOUTPUT=build/docs/README.md -P installed-readme.cmake
+cmake_minimum_required(VERSION 3.18)  # the project's policies
 file(READ "${INPUT}" text)
 set(out "")
 # From the last link back to the first: the greedy head leaves the last one.

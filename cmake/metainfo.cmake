@@ -4,6 +4,7 @@
 # pictures as published there, under docs/, as screenshots.
 #   cmake -DCHANGELOG=CHANGELOG.md -DTEMPLATE=ID.metainfo.xml.in
 #         -DOUTPUT=ID.metainfo.xml [-DHOMEPAGE=https://...] -P metainfo.cmake
+cmake_minimum_required(VERSION 3.18)  # the project's policies
 foreach(required CHANGELOG TEMPLATE OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "metainfo.cmake: ${required} is not set")

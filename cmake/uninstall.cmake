@@ -5,7 +5,7 @@
 # files the manifest does not name, are never touched. DESTDIR as for the
 # install.
 #   cmake -DMANIFEST=install_manifest.txt -DMADE=install_made_directories.txt -P uninstall.cmake
-cmake_minimum_required(VERSION 3.18)  # if(IN_LIST)
+cmake_minimum_required(VERSION 3.18)  # the project's policies: if(IN_LIST)
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build directory")
 endif()

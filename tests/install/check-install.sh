@@ -148,8 +148,24 @@ metainfo=$root/usr/share/metainfo/org.example.wildjog.metainfo.xml
 grep -q '<launchable type="desktop-id">org.example.wildjog.desktop</launchable>' "$metainfo" ||
   fail "the metadata does not launch the installed desktop entry"
 grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "the metadata has no release $version"
+# Without WILDJOG_HOMEPAGE (this build) no screenshots; with it, each
+# picture of docs/ as published there, with its caption.
+! grep -q '<screenshot' "$metainfo" || fail "the metadata has screenshots without a home page"
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+homed=$stage/homepage.metainfo.xml
+cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/org.example.wildjog.metainfo.xml.in" \
+  -DOUTPUT="$homed" -DHOMEPAGE=https://example.org/wildjog/ -P "$source_dir/cmake/metainfo.cmake" ||
+  fail "the metadata could not be written with a home page"
+for picture in "$source_dir"/docs/*.png; do
+  grep -q "<image>https://example.org/wildjog/docs/${picture##*/}</image>" "$homed" ||
+    fail "with a home page, the metadata does not show ${picture##*/}"
+done
+[ "$(grep -c '<caption>.\+</caption>' "$homed")" = "$(find "$source_dir/docs" -name '*.png' | wc -l)" ] ||
+  fail "with a home page, not every screenshot has a caption"
 if command -v appstreamcli >/dev/null; then
-  appstreamcli validate --pedantic --no-net "$metainfo" || fail "appstreamcli found faults in the metadata"
+  for file in "$metainfo" "$homed"; do
+    appstreamcli validate --pedantic --no-net "$file" || fail "appstreamcli found faults in ${file##*/}"
+  done
 else
   echo "appstreamcli not found (Debian: appstream): the metadata was not validated"
 fi
