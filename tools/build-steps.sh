@@ -8,6 +8,12 @@ processors() {
   nproc 2>/dev/null || getconf _NPROCESSORS_ONLN
 }
 
+# Build jobs for a run that has the machine to itself (CI, the chroot's
+# build): one a processor, or WILDJOG_JOBS.
+machine_jobs() {
+  echo "${WILDJOG_JOBS:-$(processors)}"
+}
+
 # Build jobs: one a processor, at most six, so that a script leaves a shared
 # machine some of its cores; WILDJOG_JOBS sets the number outright.
 build_jobs() {

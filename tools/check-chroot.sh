@@ -19,7 +19,7 @@ release=${1:?usage: tools/check-chroot.sh RELEASE (bullseye, bookworm, trixie)}
 cache=${WILDJOG_CHROOT_CACHE:-/var/cache/wildjog-chroot}
 mirror=${WILDJOG_CHROOT_MIRROR:-http://deb.debian.org/debian}
 . tools/build-steps.sh
-jobs=${WILDJOG_JOBS:-$(processors)}
+jobs=$(machine_jobs)
 test_jobs=$(test_jobs "$jobs")
 # What a player installs to build and test, and the tools some tests use when
 # they are there: valgrind, man (the manual page's warnings), dpkg-dev

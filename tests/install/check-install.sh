@@ -38,8 +38,9 @@ trap cleanup EXIT
 root=$stage/root
 # What the staging folder holds before the install, for the uninstall to
 # leave: an empty directory of its own mode where the install puts a
-# folder, and a file beside one of the install's.
-install -d -m 0755 "$root/usr/share/applications"
+# folder, and a file beside one of the install's. Modes of their own, not
+# the caller's umask's.
+install -d -m 0755 "$root" "$root/usr" "$root/usr/share" "$root/usr/share/applications"
 install -d -m 0750 "$root/usr/share/man"
 printf '[Desktop Entry]\n' >"$stage/other.desktop"
 install -m 0644 "$stage/other.desktop" "$root/usr/share/applications/other.desktop"
