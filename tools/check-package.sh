@@ -46,6 +46,10 @@ for file in ./usr/games/wildjog ./usr/games/wildjog-desktop ./usr/share/man/man6
   grep -qxF "$file" <<<"$contents" || fail "the package lacks ${file#.}"
 done
 ! grep -q '^\./usr/bin/' <<<"$contents" || fail "the package has files in /usr/bin"
+# The launcher has the game's place in the package written in, not the
+# staging folder cpack installed it into.
+written=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/games/wildjog-desktop | sed -n "s/^installed_game='\(.*\)'$/\1/p")
+[ "$written" = /usr/games/wildjog ] || fail "the packaged launcher looks for the game at '$written'"
 echo "check-package: $(basename "$deb"): wildjog $version, section games, Depends: $depends"
 
 if command -v appstreamcli >/dev/null; then

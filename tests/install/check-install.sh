@@ -201,6 +201,9 @@ shown=$(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" --vers
 [ "$shown" = "wildjog $version" ] || fail "the launcher through a link printed '$shown'"
 [ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog"
 echo "through two links: $shown, the state folder made"
+# Staged, the launcher has the game's final path written in, not DESTDIR's.
+grep -qx "installed_game='/usr/bin/wildjog'" "$root/usr/bin/wildjog-desktop" ||
+  fail "the staged launcher does not name /usr/bin/wildjog: $(grep '^installed_game=' "$root/usr/bin/wildjog-desktop")"
 # XDG_STATE_HOME that is not absolute is ignored; a HOME that is not
 # absolute, when it is needed, is refused with one line.
 (cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" --version >/dev/null </dev/null) ||
