@@ -1,8 +1,8 @@
-# What is installed beside the game: the manual page, the README and its
-# pictures, the licence as a machine-readable copyright file, the changelog
-# and the desktop entry with its icons. The same files go into a plain
-# install and into the Debian package, which wants the copyright file and the
-# changelog compressed under share/doc/wildjog.
+# The documents made from the source for the install (cmake/Install.cmake):
+# the manual page, the README as installed, the licence as a machine-readable
+# copyright file, the changelog and the software centres' metadata. The same
+# files go into a plain install and into the Debian package, which wants the
+# copyright file and the changelog compressed under share/doc/wildjog.
 find_program(WILDJOG_GZIP gzip REQUIRED)
 set(WILDJOG_DOCS_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
@@ -78,21 +78,28 @@ add_custom_target(documents ALL
 # --version names the holder and year of LICENSE's copyright line.
 target_compile_definitions(wildjog PRIVATE WILDJOG_COPYRIGHT="${WILDJOG_COPYRIGHT}")
 
-# The desktop launcher, wildjog-desktop, shares the game's page, by a link.
-file(CREATE_LINK wildjog.6.gz ${WILDJOG_DOCS_OUT}/wildjog-desktop.6.gz SYMBOLIC)
-install(FILES ${WILDJOG_DOCS_OUT}/wildjog.6.gz ${WILDJOG_DOCS_OUT}/wildjog-desktop.6.gz
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES README.md ${WILDJOG_DOCS_OUT}/copyright ${WILDJOG_DOCS_OUT}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README as installed: its pictures are installed beside it, under
+# docs/; a link to a file that is not installed is made plain text, or
+# points at the installed form (cmake/installed-readme.cmake).
 file(GLOB WILDJOG_PICTURES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.png)
-install(FILES ${WILDJOG_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)  # the README's
-install(FILES docs/wildjog.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The entry's icon: PNGs of each size and an SVG where desktops look
-# (made by tools/make-icons.py), and the XPM for older ones.
-foreach(size 16 32 48 64 128 256)
-  install(FILES docs/icons/hicolor-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME wildjog.png)
-endforeach()
-install(FILES docs/icons/hicolor.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME wildjog.svg)
-install(FILES docs/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+execute_process(COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_CURRENT_SOURCE_DIR}/README.md
+    -DOUTPUT=${WILDJOG_DOCS_OUT}/README.md -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/installed-readme.cmake
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "The installed README could not be written")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md cmake/installed-readme.cmake)
+
+# The software centres' metadata (AppStream), its releases from CHANGELOG.md;
+# with WILDJOG_HOMEPAGE, also the home page and the pictures there as
+# screenshots (cmake/metainfo.cmake).
+execute_process(COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/${WILDJOG_APP_ID}.metainfo.xml.in
+    -DOUTPUT=${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml -DHOMEPAGE=${WILDJOG_HOMEPAGE}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/metainfo.cmake
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "The AppStream metadata could not be written")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  data/${WILDJOG_APP_ID}.metainfo.xml.in cmake/metainfo.cmake)

@@ -1,5 +1,6 @@
-# The Debian package, made from a build directory with `cpack -G DEB`.
-# It holds what `cmake --install` installs, under /usr, but for the game
+# The Debian package, made from a build directory with
+# `cmake --build build --target deb`. It holds what `cmake --install`
+# (cmake/Install.cmake) installs, under /usr, but for the game
 # itself, which goes to /usr/games there (the component packaged_program)
 # instead of /usr/bin (program). The maintainer is WILDJOG_MAINTAINER.
 set(CPACK_GENERATOR DEB)
@@ -30,31 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${WILDJOG_MAINTAINER})
 # The dependencies (the ncurses runtime, the C++ runtime) are read from the
 # binary by dpkg-shlibdeps, from Debian's dpkg-dev.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-
-# Installed into DESTDIR (the package's staging folder, or one of the
-# user's), the directories made for the files are rwxr-xr-x whatever the
-# umask, as a package wants them: cmake makes them under the umask. Run as
-# the last rule of each component, when its files are in the manifest.
-foreach(component Unspecified packaged_program)
-  install(CODE [[
-    if(NOT "$ENV{DESTDIR}" STREQUAL "")
-      set(wildjog_dirs "")
-      foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-        get_filename_component(dir "${file}" DIRECTORY)
-        while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
-          list(APPEND wildjog_dirs "$ENV{DESTDIR}${dir}")
-          get_filename_component(dir "${dir}" DIRECTORY)
-        endwhile()
-      endforeach()
-      list(REMOVE_DUPLICATES wildjog_dirs)
-      if(wildjog_dirs)
-        execute_process(COMMAND chmod 0755 ${wildjog_dirs} RESULT_VARIABLE failed)
-        if(failed)
-          message(FATAL_ERROR "chmod of the installed directories failed")
-        endif()
-      endif()
-    endif()]] COMPONENT ${component})
-endforeach()
+if(NOT WILDJOG_HOMEPAGE STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${WILDJOG_HOMEPAGE})
+endif()
 
 # Every file and member of the package is dated with the release's date
 # (cmake/Documents.cmake), which cpack takes from SOURCE_DATE_EPOCH: set
@@ -66,3 +45,13 @@ endif()
 ")
 
 include(CPack)
+
+# cpack gives the members of the .deb (debian-binary, control.tar.gz,
+# data.tar.gz) the modes its umask leaves, so the package is made under
+# umask 022 whatever the caller's: the same bytes under any umask.
+add_custom_target(deb
+  COMMAND sh -c "umask 022 && exec \"$0\" -G DEB --config CPackConfig.cmake" ${CMAKE_CPACK_COMMAND}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Making the Debian package under umask 022"
+  VERBATIM)
+add_dependencies(deb wildjog documents)

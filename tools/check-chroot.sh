@@ -18,8 +18,9 @@ cd "$(dirname "$0")/.."
 release=${1:?usage: tools/check-chroot.sh RELEASE (bullseye, bookworm, trixie)}
 cache=${WILDJOG_CHROOT_CACHE:-/var/cache/wildjog-chroot}
 mirror=${WILDJOG_CHROOT_MIRROR:-http://deb.debian.org/debian}
-jobs=${WILDJOG_JOBS:-$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN)}
-test_jobs=$((jobs * 4 > 16 ? 16 : jobs * 4))
+. tools/build-steps.sh
+jobs=$(machine_jobs)
+test_jobs=$(test_jobs "$jobs")
 # What a player installs to build and test, and the tools some tests use when
 # they are there: valgrind, man (the manual page's warnings), dpkg-dev
 # (dpkg-parsechangelog) and desktop-file-validate.

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the current commit twice, each time from a
-# clean clone at its own path, some seconds apart, with another umask, time
-# zone and locale, and checks that the two .deb files are the same byte for
-# byte. When they are not, says which members and which files differ (with
+# Builds the Debian package of the current commit three times, as the README
+# says (`cmake --build build --target deb`), each time from a clean clone at
+# its own path, some seconds apart, under umask 022, 002 and 077 and in
+# other time zones and locales, and checks that the .deb files are the same
+# byte for byte. When they are not, says which members and which files differ (with
 # diffoscope, when it is installed). Only the game is built (no tests), in
 # the release build the package is made from. Uncommitted changes are not
 # part of what is checked: commit first.
-#   tools/check-reproducible.sh [JOBS]     (default: the number of processors)
+#   tools/check-reproducible.sh [JOBS]     (default: tools/build-steps.sh's build_jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/build-steps.sh
 repo=$PWD
-jobs=${1:-$(nproc)}
+jobs=${1:-$(build_jobs)}
 commit=$(git rev-parse HEAD)
 
 fail() {
@@ -25,9 +27,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-repro.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # build NAME UMASK TZ LC_ALL: clones the commit into $work/NAME/... and makes
-# the package there; the path of each build differs in length as well. cpack
-# runs with umask 022, as the README says: it gives the members of the .deb
-# (not the files inside them) the modes its umask leaves.
+# the package there, everything under that umask; the path of each build
+# differs in length as well.
 build() {
   local name=$1 mask=$2 zone=$3 locale=$4
   local src=$work/$name/wildjog-src build=$work/$name/out/build-dir
@@ -40,7 +41,7 @@ build() {
     cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWILDJOG_TESTS=OFF \
       >"$work/$name.log" 2>&1 &&
       cmake --build "$build" -j "$jobs" >>"$work/$name.log" 2>&1 &&
-      (cd "$build" && umask 0022 && cpack -G DEB >>"$work/$name.log" 2>&1)
+      cmake --build "$build" --target deb >>"$work/$name.log" 2>&1
   ) || { tail -n 30 "$work/$name.log" >&2; fail "build $name failed (its log is above)"; }
   local debs=("$build"/wildjog_*.deb)
   [ -f "${debs[0]}" ] || fail "build $name made no package"
@@ -64,13 +65,17 @@ dated_after() {
 start=$SECONDS
 build first 0022 UTC C
 sleep 2  # some seconds apart, so that a time of day or a date reaching the package shows
-build second-of-two 0077 Pacific/Kiritimati C.UTF-8
-echo "== both built in $((SECONDS - start)) s"
+build second-of-three 0002 Pacific/Kiritimati C.UTF-8
+build third-of-the-three 0077 America/St_Johns POSIX
+echo "== all three built in $((SECONDS - start)) s"
 
 a=$work/first.deb
-b=$work/second-of-two.deb
-if cmp -s "$a" "$b"; then
-  echo "check-reproducible: the two packages are identical: sha256 $(sha256sum "$a" | cut -c1-64)"
+b=""
+for other in "$work/second-of-three.deb" "$work/third-of-the-three.deb"; do
+  cmp -s "$a" "$other" || b=$other
+done
+if [ -z "$b" ]; then
+  echo "check-reproducible: the three packages are identical: sha256 $(sha256sum "$a" | cut -c1-64)"
   # Dated with the newest entry of CHANGELOG.md, unless SOURCE_DATE_EPOCH
   # was set: then with that.
   epoch=$(sed -n 's/^ *set(ENV{SOURCE_DATE_EPOCH} \([0-9]*\))$/\1/p' \
@@ -88,8 +93,7 @@ if cmp -s "$a" "$b"; then
     export SOURCE_DATE_EPOCH=1700000000
     cmake "$build" >>"$work/first.log" 2>&1 &&
       cmake --build "$build" -j "$jobs" >>"$work/first.log" 2>&1 &&
-      rm -f "$build"/wildjog_*.deb && cd "$build" && umask 0022 &&
-      cpack -G DEB >>"$work/first.log" 2>&1
+      rm -f "$build"/wildjog_*.deb && cmake --build "$build" --target deb >>"$work/first.log" 2>&1
   ) || { tail -n 30 "$work/first.log" >&2; fail "the build with SOURCE_DATE_EPOCH failed"; }
   dated=$(ls "$build"/wildjog_*.deb)
   later=$(dated_after "$dated" 1700000000)
@@ -102,7 +106,7 @@ if cmp -s "$a" "$b"; then
   exit 0
 fi
 
-echo "check-reproducible: the two packages differ" >&2
+echo "check-reproducible: $(basename "$a") and $(basename "$b") differ" >&2
 if command -v diffoscope >/dev/null; then
   diffoscope --text - "$a" "$b" | head -n 200 >&2 || true
 else

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the desktop icons of the game into docs/icons/: the field's picture,
+"""Draws the desktop icons of the game into data/icons/: the field's picture,
 a red pennant on its white pole over the ground, with the "@" walking toward
 it, on black. Writes hicolor-SIZE.png for each size and hicolor.svg, all
 from one set of shapes on a 256-unit square. The PNG files are the same
@@ -20,7 +20,7 @@ except ImportError:
 
 SIZES = (16, 32, 48, 64, 128, 256)
 UNITS = 256
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "icons")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "icons")
 
 BLACK = "#000000"
 WHITE = "#ffffff"

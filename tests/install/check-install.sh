@@ -4,10 +4,15 @@
 # /usr) as the README says, under a umask that would hide the files from
 # everyone else, and checks what landed there and its modes: the game and
 # its desktop launcher in bin/, the manual page, the desktop entry and its
-# icons, the README, the copyright file and the changelog. With TMUX, also
-# starts the installed game at 80x24 in a tmux server of its own, waits for
-# the title page, quits with 'q' and expects exit status 0 and a fresh log;
-# then the same through the launcher, whose log goes to the state directory.
+# icons, the software centres' metadata, the README (every relative link of
+# it leading to an installed file), the copyright file and the changelog;
+# the launcher, started through symbolic links from another folder, and a
+# copy of it elsewhere, run the installed game. With TMUX, also starts the
+# installed game at 80x24 in a tmux server of its own, waits for the title
+# page, quits with 'q' and expects exit status 0 and a fresh log; then the
+# same through a link to the launcher, whose log goes to the state
+# directory. Last, the uninstall target must leave the staging folder as it
+# found it, a directory and a file that were there before included.
 set -euo pipefail
 
 build=$1
@@ -30,16 +35,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
+root=$stage/root
+# What the staging folder holds before the install, for the uninstall to
+# leave: an empty directory of its own mode where the install puts a
+# folder, and a file beside one of the install's. Modes of their own, not
+# the caller's umask's.
+install -d -m 0755 "$root" "$root/usr" "$root/usr/share" "$root/usr/share/applications"
+install -d -m 0750 "$root/usr/share/man"
+printf '[Desktop Entry]\n' >"$stage/other.desktop"
+install -m 0644 "$stage/other.desktop" "$root/usr/share/applications/other.desktop"
+# snapshot DIR: every entry's type, mode, name and link target, and each
+# file's time and contents; a directory's time is left out, as adding and
+# removing an entry changes it.
+snapshot() {
+  (cd "$1" && find . -printf '%y %m %p %l\n' && find . -type f -printf '%T@ %p\n' &&
+    find . -type f -exec sha256sum {} +) | LC_ALL=C sort
+}
+snapshot "$root" >"$stage/before"
+
 echo "== cmake --install --strip into $stage"
 (umask 077 && DESTDIR=$stage/root cmake --install "$build" --strip --prefix /usr) >"$stage/install.log" 2>&1 ||
   { cat "$stage/install.log" >&2; fail "cmake --install failed"; }
 
-root=$stage/root
 doc=usr/share/doc/wildjog
 icons=usr/share/icons/hicolor
 expected=(usr/bin/wildjog usr/bin/wildjog-desktop usr/share/man/man6/wildjog.6.gz
-  usr/share/man/man6/wildjog-desktop.6.gz usr/share/applications/wildjog.desktop
-  usr/share/pixmaps/wildjog.xpm "$icons/scalable/apps/wildjog.svg"
+  usr/share/man/man6/wildjog-desktop.6.gz usr/share/applications/org.example.wildjog.desktop
+  usr/share/metainfo/org.example.wildjog.metainfo.xml usr/share/pixmaps/wildjog.xpm "$icons/scalable/apps/wildjog.svg"
   "$doc/README.md" "$doc/copyright" "$doc/changelog.gz")
 for size in 16 32 48 64 128 256; do
   expected+=("$icons/${size}x$size/apps/wildjog.png")
@@ -51,8 +73,10 @@ done
 for program in usr/bin/wildjog usr/bin/wildjog-desktop; do
   [ "$(stat -c %a "$root/$program")" = 755 ] || fail "/$program is not rwxr-xr-x"
 done
-# Whatever the umask: directories rwxr-xr-x, the other files rw-r--r--.
-modes=$(cd "$root" && find . -mindepth 1 \( -type d ! -perm 0755 \) -o \( -type f ! -perm 0644 ! -name wildjog \
+# Whatever the umask: directories rwxr-xr-x, the other files rw-r--r--; the
+# directory that was there keeps its own mode.
+[ "$(stat -c %a "$root/usr/share/man")" = 750 ] || fail "the install changed the mode of a folder it found"
+modes=$(cd "$root" && find . -mindepth 1 \( -type d ! -perm 0755 ! -path ./usr/share/man \) -o \( -type f ! -perm 0644 ! -name wildjog \
   ! -name wildjog-desktop \) | sed 's|^\.||')
 [ -z "$modes" ] || fail "installed with the umask's modes: $modes"
 [ "$(readlink "$root/usr/share/man/man6/wildjog-desktop.6.gz")" = wildjog.6.gz ] ||
@@ -72,6 +96,7 @@ while read -r path; do
   case " ${expected[*]} " in *" $path "*) continue ;; esac
   case "$path" in
     $doc/docs/*.png) ;;  # the README's pictures
+    usr/share/applications/other.desktop) ;;  # there before
     *) fail "an unexpected file was installed: /$path" ;;
   esac
 done < <(cd "$root" && find . -type f -o -type l | sed 's|^\./||')
@@ -108,7 +133,7 @@ if command -v dpkg-parsechangelog >/dev/null; then
 fi
 
 echo "== the desktop entry"
-entry=$root/usr/share/applications/wildjog.desktop
+entry=$root/usr/share/applications/org.example.wildjog.desktop
 for line in 'Exec=wildjog-desktop' 'Terminal=true' 'Categories=Game;RolePlaying;' 'Icon=wildjog'; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
@@ -118,6 +143,84 @@ if command -v desktop-file-validate >/dev/null; then
 else
   echo "desktop-file-validate not found (Debian: desktop-file-utils): the entry's syntax was not checked"
 fi
+
+echo "== the software centres' metadata"
+metainfo=$root/usr/share/metainfo/org.example.wildjog.metainfo.xml
+grep -q '<launchable type="desktop-id">org.example.wildjog.desktop</launchable>' "$metainfo" ||
+  fail "the metadata does not launch the installed desktop entry"
+grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "the metadata has no release $version"
+# Without WILDJOG_HOMEPAGE (this build) no screenshots; with it, each
+# picture of docs/ as published there, with its caption.
+! grep -q '<screenshot' "$metainfo" || fail "the metadata has screenshots without a home page"
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+homed=$stage/homepage.metainfo.xml
+cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/org.example.wildjog.metainfo.xml.in" \
+  -DOUTPUT="$homed" -DHOMEPAGE=https://example.org/wildjog/ -P "$source_dir/cmake/metainfo.cmake" ||
+  fail "the metadata could not be written with a home page"
+for picture in "$source_dir"/docs/*.png; do
+  grep -q "<image>https://example.org/wildjog/docs/${picture##*/}</image>" "$homed" ||
+    fail "with a home page, the metadata does not show ${picture##*/}"
+done
+[ "$(grep -c '<caption>.\+</caption>' "$homed")" = "$(find "$source_dir/docs" -name '*.png' | wc -l)" ] ||
+  fail "with a home page, not every screenshot has a caption"
+if command -v appstreamcli >/dev/null; then
+  for file in "$metainfo" "$homed"; do
+    appstreamcli validate --pedantic --no-net "$file" || fail "appstreamcli found faults in ${file##*/}"
+  done
+else
+  echo "appstreamcli not found (Debian: appstream): the metadata was not validated"
+fi
+
+echo "== the installed README's links"
+# Each relative link, a picture's too, must lead to an installed file in the
+# installed tree.
+readme=$root/$doc/README.md
+links=0
+while read -r target; do
+  case $target in [a-z]*:* | '#'*) continue ;; esac
+  path=$(realpath -m "$root/$doc/${target%%#*}")
+  case $path in "$root"/*) ;; *) fail "the README's link $target leads out of the installed tree" ;; esac
+  [ -f "$path" ] || fail "the README's link $target leads to no installed file"
+  links=$((links + 1))
+done < <(grep -o '\]([^)]*)' "$readme" | sed 's/^](//; s/)$//')
+[ "$links" -gt 0 ] || fail "no relative link found in the installed README"
+echo "all $links relative links of the README lead to installed files"
+
+echo "== the desktop launcher, through links from other folders"
+# A link in a folder of the user's to a relative link elsewhere, which links
+# to the installed launcher; run without a terminal, --version shows it
+# reaches the game, and the state folder is made as for a game.
+mkdir -p "$stage/elsewhere/bin" "$stage/links" "$stage/cwd"
+ln -s "$root/usr/bin/wildjog-desktop" "$stage/links/jog"
+ln -s ../../links/jog "$stage/elsewhere/bin/wildjog-desktop"
+launcher=$stage/elsewhere/bin/wildjog-desktop
+home=$stage/home
+mkdir "$home"
+shown=$(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" --version </dev/null | head -n 1) ||
+  fail "the launcher through a link failed"
+[ "$shown" = "wildjog $version" ] || fail "the launcher through a link printed '$shown'"
+[ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog"
+echo "through two links: $shown, the state folder made"
+# Staged, the launcher has the game's final path written in, not DESTDIR's.
+grep -qx "installed_game='/usr/bin/wildjog'" "$root/usr/bin/wildjog-desktop" ||
+  fail "the staged launcher does not name /usr/bin/wildjog: $(grep '^installed_game=' "$root/usr/bin/wildjog-desktop")"
+# XDG_STATE_HOME that is not absolute is ignored; a HOME that is not
+# absolute, when it is needed, is refused with one line.
+(cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" --version >/dev/null </dev/null) ||
+  fail "the launcher failed with a relative XDG_STATE_HOME"
+[ ! -e "$stage/cwd/relative" ] || fail "the launcher used a relative XDG_STATE_HOME"
+for bad in "HOME=relative" "HOME=" "-u HOME"; do
+  set +e
+  # shellcheck disable=SC2086 # the words of $bad are env's arguments
+  (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" --version >"$stage/out" 2>"$stage/err" </dev/null)
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "the launcher ran the game with $bad and no XDG_STATE_HOME"
+  [ "$(wc -l <"$stage/err")" = 1 ] && grep -q 'HOME' "$stage/err" && [ ! -s "$stage/out" ] ||
+    fail "the launcher's refusal with $bad is not one line naming HOME: $(cat "$stage/err")"
+done
+[ -z "$(ls -A "$stage/cwd")" ] || fail "the launcher made a folder in the working directory: $(ls -A "$stage/cwd")"
+echo "a relative XDG_STATE_HOME ignored; HOME relative, empty or unset refused: $(cat "$stage/err")"
 
 echo "== the manual page"
 page=$(gzip -dc "$root/usr/share/man/man6/wildjog.6.gz")
@@ -139,8 +242,36 @@ if command -v man >/dev/null && command -v mandb >/dev/null; then
   echo "man renders it without warnings, version $version"
 fi
 
+# uninstalled: the uninstall target takes the install away again, and the
+# staging folder is as it was before, byte for byte.
+uninstalled() {
+  echo "== cmake --build --target uninstall"
+  DESTDIR=$root cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall failed"; }
+  snapshot "$root" >"$stage/after"
+  diff "$stage/before" "$stage/after" >&2 || fail "the uninstall left the staging folder otherwise than it found it"
+  echo "the staging folder as before the install, the folder and file found there kept"
+
+  # Installed to its final place (no DESTDIR), the launcher has the game's
+  # path written in: a copy of it in another folder runs that game.
+  echo "== cmake --install --prefix into $stage/prefix, and a copy of the launcher elsewhere"
+  cmake --install "$build" --prefix "$stage/prefix" >"$stage/install.log" 2>&1 ||
+    { cat "$stage/install.log" >&2; fail "cmake --install --prefix failed"; }
+  cp "$stage/prefix/bin/wildjog-desktop" "$stage/elsewhere/copy"
+  shown=$(env -u XDG_STATE_HOME HOME="$home" "$stage/elsewhere/copy" --version </dev/null | head -n 1) ||
+    fail "a copy of the installed launcher failed"
+  [ "$shown" = "wildjog $version" ] || fail "a copy of the installed launcher printed '$shown'"
+  echo "a copy of the launcher: $shown"
+  cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall of $stage/prefix failed"; }
+  [ ! -e "$stage/prefix" ] || fail "the uninstall left $(cd "$stage" && find prefix | tr '\n' ' ')"
+  echo "uninstalled, the prefix it made removed"
+}
+
 if [ -z "$tmux_bin" ]; then
   echo "tmux not found: the installed game was not started"
+  uninstalled
+  echo "install test passed"
   exit 0
 fi
 
@@ -181,10 +312,9 @@ grep -q "Game Manager has started!" "$work/quillwork.log" || fail "no log in the
 ! grep -q "left over" "$work/quillwork.log" || fail "the log was not truncated at the start"
 echo "quillwork.log written in the working directory, truncated at the start"
 
-echo "== the desktop launcher in tmux, started in the home folder as a menu does"
-home=$stage/home
-mkdir "$home"
-play "cd '$home' && env -u XDG_STATE_HOME HOME='$home' '$root/usr/bin/wildjog-desktop'"
+echo "== the desktop launcher in tmux through a link, started in the home folder as a menu does"
+rm -rf "$home/.local"
+play "cd '$home' && env -u XDG_STATE_HOME HOME='$home' '$launcher'"
 [ ! -e "$home/quillwork.log" ] || fail "the launcher left the log in the home folder"
 grep -q "Game Manager has started!" "$home/.local/state/wildjog/quillwork.log" ||
   fail "no log in ~/.local/state/wildjog"
@@ -198,4 +328,5 @@ play "cd '$home' && XDG_STATE_HOME=\"\$(cat '$stage/state.name')\" HOME='$home' 
 grep -q "Game Manager has started!" "$state/wildjog/quillwork.log" || fail "no log in \$XDG_STATE_HOME/wildjog"
 [ ! -e "$stage/ran" ] || fail "the launcher ran a command from XDG_STATE_HOME"
 echo "quillwork.log written in \$XDG_STATE_HOME/wildjog, whatever its name holds"
+uninstalled
 echo "install test passed"

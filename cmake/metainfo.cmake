@@ -1,0 +1,91 @@
+# Writes the software centres' metadata (AppStream) from its template: the
+# releases from CHANGELOG.md (each "## VERSION (YYYY-MM-DD)" heading and its
+# list), and, when HOMEPAGE is not empty, the home page and the README's
+# pictures as published there, under docs/, as screenshots.
+#   cmake -DCHANGELOG=CHANGELOG.md -DTEMPLATE=ID.metainfo.xml.in
+#         -DOUTPUT=ID.metainfo.xml [-DHOMEPAGE=https://...] -P metainfo.cmake
+cmake_minimum_required(VERSION 3.18)  # the project's policies
+foreach(required CHANGELOG TEMPLATE OUTPUT)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "metainfo.cmake: ${required} is not set")
+  endif()
+endforeach()
+
+function(xml_escape text out)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "@SEMICOLON@" "&#59;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The pictures of docs/, the first the default, each with its caption.
+set(pictures title field battle boss gameover)
+set(caption_title "The title page")
+set(caption_field "The field: the party walks toward the flagpole")
+set(caption_battle "A battle: the party of four against two monsters")
+set(caption_boss "The boss battle at the flagpole")
+set(caption_gameover "The game-over screen")
+
+set(WILDJOG_HOMEPAGE_URL "")
+set(WILDJOG_SCREENSHOTS "")
+if(NOT "${HOMEPAGE}" STREQUAL "")
+  string(REGEX REPLACE "/+$" "" home "${HOMEPAGE}")
+  xml_escape("${home}" home)
+  set(WILDJOG_HOMEPAGE_URL "  <url type=\"homepage\">${home}/</url>\n")
+  set(WILDJOG_SCREENSHOTS "  <screenshots>\n")
+  set(type " type=\"default\"")
+  foreach(picture IN LISTS pictures)
+    string(APPEND WILDJOG_SCREENSHOTS "    <screenshot${type}>\n"
+      "      <caption>${caption_${picture}}</caption>\n"
+      "      <image>${home}/docs/${picture}.png</image>\n"
+      "    </screenshot>\n")
+    set(type "")
+  endforeach()
+  string(APPEND WILDJOG_SCREENSHOTS "  </screenshots>\n")
+endif()
+
+# The releases, newest first as in CHANGELOG.md; an item's indented lines
+# continue it.
+file(READ "${CHANGELOG}" text)
+# Lines as a list: a ';' of the text must not split it.
+string(REPLACE ";" "@SEMICOLON@" text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+set(WILDJOG_RELEASES "")
+set(items "")
+set(item "")
+set(open FALSE)
+macro(end_item)
+  if(NOT item STREQUAL "")
+    xml_escape("${item}" item)
+    string(APPEND WILDJOG_RELEASES "          <li>${item}</li>\n")
+    set(item "")
+  endif()
+endmacro()
+macro(end_release)
+  end_item()
+  if(open)
+    string(APPEND WILDJOG_RELEASES "        </ul>\n      </description>\n    </release>\n")
+  endif()
+endmacro()
+foreach(line IN LISTS lines)
+  string(REPLACE "`" "" line "${line}")
+  if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+    end_release()
+    string(APPEND WILDJOG_RELEASES "    <release version=\"${CMAKE_MATCH_1}\" date=\"${CMAKE_MATCH_2}\">\n"
+      "      <description>\n        <ul>\n")
+    set(open TRUE)
+  elseif(NOT open)
+    continue()
+  elseif(line MATCHES "^- (.*)$")
+    end_item()
+    set(item "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^  +(.*)$")
+    string(APPEND item " ${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+end_release()
+if(WILDJOG_RELEASES STREQUAL "")
+  message(FATAL_ERROR "${CHANGELOG}: no entry '## VERSION (YYYY-MM-DD)'")
+endif()
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)
