@@ -186,8 +186,10 @@ TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
   std::atomic<bool> held{true};
   std::thread repeat([&held] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    constexpr useconds_t kRepeatUs = 20000;  // a fast key repeat
     while (held && std::chrono::steady_clock::now() < until) {
-      testterm::type("\x1b");  // then 20 ms
+      testterm::send("\x1b");  // not type(): the frames read meanwhile
+      usleep(kRepeatUs);
     }
   });
   usleep(100000);  // the repeat under way
