@@ -1,6 +1,9 @@
 #define NCURSES_NOMACROS  // keep curses' function-like macros out of the test code
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <ncurses.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -380,6 +384,134 @@ TEST(GameManagerDeathTest, AStopAskedForIsMadeAfterTheFrame) {
         std::exit(asked && stopped && done ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// What Linux shows of another process in /proc/PID: where an emulator runs
+// the tests, it shows the emulator's own calls and signals instead.
+class ProcessView {
+ public:
+  explicit ProcessView(pid_t watched) : pid(watched) {}
+
+  // Asleep (state S, not merely preempted) in the system call `number`.
+  bool asleepIn(long number) const {
+    const std::string stat = line("stat");
+    const std::size_t state = stat.rfind(')') + 2;  // after the name, which may hold spaces
+    return state < stat.size() && stat[state] == 'S' &&
+           line("syscall").rfind(std::to_string(number) + " ", 0) == 0 && stat == line("stat");
+  }
+
+  // signalNumber held off, and sent: it waits.
+  bool holdsOff(int signalNumber) const {
+    return inSet("SigBlk:", signalNumber) &&
+           (inSet("ShdPnd:", signalNumber) || inSet("SigPnd:", signalNumber));
+  }
+
+  // Ended, not yet waited for.
+  bool ended() const {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+
+ private:
+  std::string line(const char *file) const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  }
+
+  bool inSet(const std::string &set, int signalNumber) const {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string text; std::getline(in, text);) {
+      if (text.rfind(set, 0) == 0) {
+        return (std::stoull(text.substr(set.size()), nullptr, 16) >> (signalNumber - 1) & 1) != 0;
+      }
+    }
+    return false;
+  }
+
+  pid_t pid;
+};
+
+// Waits, bounded, until `done` answers true; answers what it last said.
+bool waitUntil(const std::function<bool()> &done) {
+  const auto giveUp = SteadyClock::now() + std::chrono::seconds(5);
+  while (!done() && SteadyClock::now() < giveUp) {
+    usleep(1000);
+  }
+  return done();
+}
+
+// Whether a pipe holds all it can.
+bool pipeIsFull(int pipeOut) {
+  int count = 0;
+  return ioctl(pipeOut, FIONREAD, &count) == 0 && count >= fcntl(pipeOut, F_GETPIPE_SZ);
+}
+
+// Shuts the game down, then writes words on stderr when its pipe is full, as
+// main writes its last words to a terminal whose output is held (Ctrl-S) or
+// slow; exits 0 if they went out whole. In a session of its own, so that a
+// stop, were one made, would be dropped, not hang the test.
+[[noreturn]] void shutDownAndWriteToAFullPipe(int pipeIn, const char *words) {
+  setsid();
+  dup2(pipeIn, STDERR_FILENO);
+  GameManager::getInstance()->shutDown();
+  fcntl(STDERR_FILENO, F_SETFL, O_NONBLOCK);
+  const char nothing = 0;
+  while (write(STDERR_FILENO, &nothing, 1) == 1) {
+  }
+  fcntl(STDERR_FILENO, F_SETFL, 0);
+  std::fputs(words, stderr);  // waits for room
+  std::_Exit(std::ferror(stderr) != 0 ? 1 : 0);
+}
+
+// A game shut down, its last words waiting on a full pipe, and a Ctrl-Z as
+// they wait: 0 if they came out whole and the game exited 0.
+int ctrlZWhileTheLastWordsWait() {
+  const std::string words = "the last words, waiting for room\n";
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return 2;
+  }
+  const pid_t game = fork();
+  if (game == 0) {
+    close(ends[0]);
+    shutDownAndWriteToAFullPipe(ends[1], words.c_str());
+  }
+  close(ends[1]);
+  const ProcessView view(game);
+  const int out = ends[0];
+  // Where /proc shows the game's own calls, the Ctrl-Z comes while it is
+  // asleep in the write, and no room is made until the signal is held off
+  // and waiting or the write has ended (room made at once would let the write
+  // finish before it saw the signal). Elsewhere the check is only weaker.
+  const bool seen = waitUntil([out] { return pipeIsFull(out); }) &&
+                    waitUntil([&view] { return view.asleepIn(SYS_write); });
+  kill(game, SIGTSTP);
+  if (seen) {
+    waitUntil([&view] { return view.holdsOff(SIGTSTP) || view.ended(); });
+  }
+  std::string got;
+  char buffer[65536];
+  for (ssize_t count; (count = read(out, buffer, sizeof buffer)) > 0;) {
+    got.append(buffer, static_cast<std::size_t>(count));
+  }
+  int status = 0;
+  waitpid(game, &status, 0);
+  const bool whole = got.size() >= words.size() &&
+                     got.compare(got.size() - words.size(), words.size(), words) == 0;
+  const bool exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::fprintf(stderr, "seen asleep %d, whole %d, exited 0 %d\n", seen, whole, exited);
+  return whole && exited ? 0 : 1;
+}
+
+// Ctrl-Z stays held off from shut-down to the exit: one pressed while the last
+// words wait on the terminal cuts them off (the game's stop handler, without
+// restart, would end the write), and it stops nothing.
+TEST(GameManagerDeathTest, CtrlZAfterShutDownCutsOffNoWordsThatWaitOnTheTerminal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(ctrlZWhileTheLastWordsWait()), ::testing::ExitedWithCode(0), "");
 }
 
 // After the terminal is given back, a crash goes on as it would have: a
