@@ -9,7 +9,7 @@
 // own in their place and count frames and sleeps instead of timing them.
 class TimeSource {
  public:
-  constexpr TimeSource() = default;
+  TimeSource() = default;
   virtual ~TimeSource() = default;
   TimeSource(const TimeSource &) = delete;
   TimeSource &operator=(const TimeSource &) = delete;

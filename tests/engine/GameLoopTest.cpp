@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -363,7 +364,7 @@ TEST(GameManagerDeathTest, EverySignalThatEndsAProcessEndsTheGameInsteadUnlessIg
 // A stop asked for by a caller of the engine is carried out between frames,
 // after the frame it was asked in. In a session of its own the process is
 // in an orphaned group, whose stop the kernel drops: the test goes on.
-TEST(GameManagerDeathTest, AStopAskedForIsMadeAfterTheFrame) {
+TEST(GameManagerDeathTest, AStopAskedForThroughTheEngineIsMadeByTheLoop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -376,7 +377,7 @@ TEST(GameManagerDeathTest, AStopAskedForIsMadeAfterTheFrame) {
         Signals::setStopRequested(true);
         const bool asked = Signals::getStopRequested();
         game->run(33);
-        std::vector<std::string> lines = logLines();
+        const std::vector<std::string> lines = logLines();
         const bool stopped = lines.size() >= 3 && lines[lines.size() - 3] == "stopped by Ctrl-Z" &&
                              lines[lines.size() - 2] == "continued";
         const bool done = !Signals::getStopRequested();

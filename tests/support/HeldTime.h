@@ -25,7 +25,6 @@ class HeldTime : public TimeSource {
     time.tv_sec = static_cast<std::time_t>(seconds);
     time.tv_nsec = nanoseconds;
   }
-  void set(const timespec &t) { time = t; }
   // by a negative amount too: the clock set back
   void advance(std::int64_t nanoseconds) {
     const std::int64_t total =
