@@ -1,25 +1,29 @@
 #include "Clock.h"
 
 #include "LogManager.h"
+#include "TimeSource.h"
 
 namespace {
-long milliseconds(const timespec &t) {
-  return static_cast<long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+// 64 bits before the multiplication: a 32-bit time_t times 1000 overflows.
+std::int64_t milliseconds(const timespec &t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 }  // namespace
 
-Clock::Clock() : lastTime() {
+Clock::Clock() : Clock(TimeSource::system()) {}
+
+Clock::Clock(TimeSource &timeSource) : source(&timeSource), lastTime() {
   LogManager *log = LogManager::getInstance();
-  clock_gettime(CLOCK_REALTIME, &lastTime);
+  lastTime = source->now();
   // All the seconds, also past 2038, when they no longer fit in an int.
   log->writeLog("clock initialized, starting time is: %lld",
                 static_cast<long long>(lastTime.tv_sec));
 }
 
-long Clock::delta() {
-  const long before = milliseconds(lastTime);
-  clock_gettime(CLOCK_REALTIME, &lastTime);
-  const long elapsed = milliseconds(lastTime) - before;
+std::int64_t Clock::delta() {
+  const std::int64_t before = milliseconds(lastTime);
+  lastTime = source->now();
+  const std::int64_t elapsed = milliseconds(lastTime) - before;
   if (elapsed < 0) {
     LogManager::getInstance()->writeLog(
         "Warning! Clock::delta calculated a negative elapsed time!");
@@ -28,10 +32,8 @@ long Clock::delta() {
   return elapsed;
 }
 
-long Clock::split() const {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  const long elapsed = milliseconds(now) - milliseconds(lastTime);
+std::int64_t Clock::split() const {
+  const std::int64_t elapsed = milliseconds(source->now()) - milliseconds(lastTime);
   if (elapsed < 0) {
     LogManager::getInstance()->writeLog(
         "Warning! Clock::split calculated a negative elapsed time!");

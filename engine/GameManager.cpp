@@ -1,7 +1,6 @@
 #include "GameManager.h"
 
 #include <csignal>
-#include <ctime>
 
 #include "Clock.h"
 #include "EventStep.h"
@@ -9,9 +8,13 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "Signals.h"
+#include "TimeSource.h"
 #include "WorldManager.h"
 
-GameManager::GameManager() : gameOver(false), frameTime(0), stepCount(0) { GameManager::startUp(); }
+GameManager::GameManager()
+    : gameOver(false), frameTime(0), stepCount(0), timeSource(&TimeSource::system()) {
+  GameManager::startUp();
+}
 
 GameManager *GameManager::getInstance() {
   static GameManager gameMan;
@@ -42,23 +45,26 @@ void GameManager::shutDown() {
   Manager::shutDown();
 }
 
-long GameManager::sleepTime(int frameTime, long elapsedMs) {
-  const long nanoseconds = (static_cast<long>(frameTime) - elapsedMs) * 1000000L;
+std::int64_t GameManager::sleepTime(int frameTimeMs, std::int64_t elapsedMs) {
+  const std::int64_t nanoseconds = (frameTimeMs - elapsedMs) * 1000000;
   return nanoseconds > 0 ? nanoseconds : 0;
 }
 
+void GameManager::setTimeSource(TimeSource *source) {
+  timeSource = source != nullptr ? source : &TimeSource::system();
+}
+
 void GameManager::run(int newFrameTime) {
-  Clock clock;
+  Clock clock(*timeSource);
   frameTime = newFrameTime;
   LogManager *log = LogManager::getInstance();
 
   while (!gameOver) {
     clock.delta();
     runFrame();
-    const long sleep = sleepTime(frameTime, clock.split());
+    const std::int64_t sleep = sleepTime(frameTime, clock.split());
     if (sleep > 0) {
-      const timespec pause = {0, sleep};
-      nanosleep(&pause, nullptr);
+      timeSource->sleep(sleep);
     }
     // A terminal gone ends the game as its hang-up signal does, also where
     // that signal is ignored (nohup) or never comes.

@@ -1,7 +1,11 @@
 #ifndef GAMEMANAGER_H
 #define GAMEMANAGER_H
 
+#include <cstdint>
+
 #include "Manager.h"
+
+class TimeSource;
 
 // Owns the fixed-rate game loop, counts frames and holds the flag that ends it.
 // Its start-up brings up the log, graphics and input managers, in that order.
@@ -23,8 +27,13 @@ class GameManager : public Manager {
   int getFrameTime() const;
   int getStepCount() const;
 
-  // Nanoseconds to sleep after a frame whose work took elapsedMs; 0 for none.
-  static long sleepTime(int frameTime, long elapsedMs);
+  // Nanoseconds to sleep after a frame whose work took elapsedMs milliseconds,
+  // for a frame of frameTimeMs milliseconds; 0 for none.
+  static std::int64_t sleepTime(int frameTimeMs, std::int64_t elapsedMs);
+
+  // The clock and the sleep of run(): the system's, unless a test gives its
+  // own (which must outlive the loop); nullptr puts back the system's.
+  void setTimeSource(TimeSource *source);
 
   // The signal that ended the game (the first of them, when more came), or 0.
   // Every signal whose default action ends the process ends the game
@@ -39,9 +48,10 @@ class GameManager : public Manager {
   // on its return the terminal taken again and the screen redrawn.
   void stopForTheShell();
 
-  bool gameOver;  // when true, the loop ends before its next frame
-  int frameTime;  // target length of a frame in ms, from run()
-  int stepCount;  // frames begun since creation
+  bool gameOver;           // when true, the loop ends before its next frame
+  int frameTime;           // target length of a frame in ms, from run()
+  int stepCount;           // frames begun since creation
+  TimeSource *timeSource;  // the loop's clock and sleep, never null
 };
 
 #endif

@@ -106,6 +106,13 @@ TEST(EventInputTest, AFreshMouseEventIsAClickAtTheOrigin) {
   EXPECT_EQ(mouse.getMouseY(), 0);
 }
 
+// Key 0 is the one the input manager never delivers: a handler can tell a
+// fresh event from a key.
+TEST(EventInputTest, AFreshKeyboardEventHasKeyZero) {
+  const EventKeyboard key;
+  EXPECT_EQ(key.getKey(), 0);
+}
+
 class PlainObjectTest : public ::testing::Test {
  protected:
   void SetUp() override { testterm::clearWorld(); }

@@ -22,6 +22,10 @@ namespace {
 
 using Journal = std::vector<std::string>;
 
+// The rest of a frame, as the game loop sleeps it between two reads: the
+// escape delay these reads wait through runs on the real clock.
+constexpr useconds_t kRestOfFrameUs = 33000;
+
 // Writes down the input events it gets: "name key 120", "name click 10,5".
 class InputLog : public Object {
  public:
@@ -170,7 +174,7 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
       testterm::type("z");
     }
     timedFrame(got, slowest);
-    usleep(33000);
+    usleep(kRestOfFrameUs);
   }
   EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
   // Waiting for the rest of an escape sequence is short (25 ms), not curses'
@@ -184,13 +188,20 @@ TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
 TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
   // Held for two seconds at most, so that a read that never stops ends too.
   std::atomic<bool> held{true};
-  std::thread repeat([&held] {
+  std::atomic<bool> underWay{false};  // the first Escape is there to read
+  std::thread repeat([&held, &underWay] {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    constexpr useconds_t kRepeatUs = 20000;  // a fast key repeat
+    testterm::type("\x1b");
+    underWay = true;
     while (held && std::chrono::steady_clock::now() < until) {
-      testterm::type("\x1b");  // then 20 ms
+      usleep(kRepeatUs);
+      testterm::send("\x1b");  // not type(): the frames read meanwhile
     }
   });
-  usleep(100000);  // the repeat under way
+  while (!underWay) {
+    usleep(1000);
+  }
   long slowest = 0;
   Journal got;
   for (int i = 0; i < 20; ++i) {
@@ -198,7 +209,7 @@ TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
       testterm::type("q");
     }
     timedFrame(got, slowest);
-    usleep(33000);
+    usleep(kRestOfFrameUs);
   }
   held = false;
   repeat.join();

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,12 +25,27 @@ namespace {
 
 struct Terminal {
   int master = -1;
+  int slave = -1;  // curses' side, where typed bytes wait to be read
   std::string dir;
 };
+
+// How long type() waits at most for its bytes to reach curses' side: far
+// beyond what a loaded machine takes, and only ever spent if they never come.
+constexpr auto kBytesArriveWithin = std::chrono::seconds(5);
+constexpr useconds_t kPollUs = 200;  // between two looks
 
 Terminal &terminal() {
   static Terminal t;
   return t;
+}
+
+// Bytes waiting on curses' side, unread.
+int waitingBytes() {
+  int count = 0;
+  if (ioctl(terminal().slave, FIONREAD, &count) != 0) {
+    return -1;
+  }
+  return count;
 }
 
 void drainForever(int fd) {
@@ -52,11 +68,10 @@ void start() {
   }
   t.dir = std::string(dir) + "/";
 
-  int slave = -1;
   struct winsize size = {};
   size.ws_row = kRows;
   size.ws_col = kColumns;
-  if (openpty(&t.master, &slave, nullptr, nullptr, &size) != 0) {
+  if (openpty(&t.master, &t.slave, nullptr, nullptr, &size) != 0) {
     std::perror("openpty");
     std::exit(2);
   }
@@ -65,18 +80,35 @@ void start() {
   // curses asks the environment before the terminal; keep both at 80x24.
   unsetenv("LINES");
   unsetenv("COLUMNS");
-  FILE *out = fdopen(slave, "w");
-  FILE *in = fdopen(dup(slave), "r");
+  FILE *out = fdopen(t.slave, "w");
+  FILE *in = fdopen(dup(t.slave), "r");
   GraphicsManager::setTerminal(out, in);
   std::thread(drainForever, t.master).detach();
 }
 
 std::string workDir() { return terminal().dir; }
 
+void send(const std::string &bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(terminal().master, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) {
+      return;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+}
+
 void type(const std::string &bytes) {
-  const ssize_t written = write(terminal().master, bytes.data(), bytes.size());
-  (void)written;
-  usleep(20000);  // let the line discipline pass the bytes on
+  const int before = waitingBytes();
+  send(bytes);
+  // The line discipline passes them on in its own time: wait until they are
+  // all on curses' side.
+  const int wanted = before + static_cast<int>(bytes.size());
+  const auto giveUp = std::chrono::steady_clock::now() + kBytesArriveWithin;
+  while (before >= 0 && waitingBytes() < wanted && std::chrono::steady_clock::now() < giveUp) {
+    usleep(kPollUs);
+  }
 }
 
 void pushKey(int key) { ungetch(key); }

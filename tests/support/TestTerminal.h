@@ -19,8 +19,12 @@ void start();
 // The working directory made by start(), with a trailing '/'.
 std::string workDir();
 
-// Types bytes on the terminal's keyboard: curses reads them from its input.
+// Types bytes on the terminal's keyboard and waits until they have reached
+// curses' input, where its next read finds them. Only while nothing reads
+// the terminal at the same time.
 void type(const std::string &bytes);
+// Types them and returns at once: for a test whose reading runs meanwhile.
+void send(const std::string &bytes);
 
 // Puts a key code, or a click of the first button at a cell, in front of
 // curses' input, for its next read: no wait for the terminal to pass bytes on.

@@ -1,0 +1,29 @@
+#include "TimeSource.h"
+
+namespace {
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
+}  // namespace
+
+TimeSource &TimeSource::system() {
+  // No state of its own: the system's clock and sleep are behind it.
+  static TimeSource real;
+  return real;
+}
+
+timespec TimeSource::now() {
+  timespec t = {};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}
+
+void TimeSource::sleep(std::int64_t nanoseconds) {
+  if (nanoseconds <= 0) {
+    return;
+  }
+  // Split so that the nanoseconds field, a long, only ever holds less than a
+  // second, even where long is 32 bits.
+  timespec pause = {};
+  pause.tv_sec = static_cast<std::time_t>(nanoseconds / kNanosecondsPerSecond);
+  pause.tv_nsec = static_cast<long>(nanoseconds % kNanosecondsPerSecond);
+  nanosleep(&pause, nullptr);
+}
