@@ -81,14 +81,6 @@ Battle::Battle(Player *party)
   std::srand(BATTLE_SEED);
 }
 
-int Battle::eventHandler(Event *event) {
-  EventKeyboard *const key = BattleRules::keyboardEvent(event);
-  if (key != nullptr) {
-    kbd(key);
-  }
-  return key != nullptr ? 1 : 0;
-}
-
 void Battle::kbd(EventKeyboard *e) {
   const int key = e->getKey();
   selection = BattleRules::rowAfterKey(selection, key);
@@ -116,6 +108,14 @@ void Battle::kbd(EventKeyboard *e) {
   }
 }
 
+int Battle::eventHandler(Event *event) {
+  if (EventKeyboard *const key = BattleRules::keyboardEvent(event)) {
+    kbd(key);
+    return 1;
+  }
+  return 0;
+}
+
 void Battle::commandAttack() {
   const int t = target;
   const int damage = BattleRules::attackDamage(rng, player, turn, monsterDEF[t]);
@@ -127,8 +127,8 @@ void Battle::commandAttack() {
 }
 
 void Battle::castSpell() {
-  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn);
-  message = cast.message.empty() ? message : cast.message;
+  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn, message);
+  message = cast.message;
   if (cast.spell == "Strike") {
     strike(turn);
   } else if (cast.spell == "Eruption") {

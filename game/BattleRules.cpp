@@ -48,10 +48,10 @@ int BattleRules::spellDamage(RNG &rng, const Player *party, int member) {
   return SPELL_ATK_FACTOR * party->getATK(member) + roll(rng, DAMAGE_ROLL);
 }
 
-BattleRules::Cast BattleRules::castOnParty(Player *party, int member) {
+BattleRules::Cast BattleRules::castOnParty(Player *party, int member, const std::string &message) {
   const std::string spell = party->getSpell(member);
   if (party->getMP(member) < SPELL_COST) {
-    return {};
+    return {message, ""};
   }
   // Paid before the spell is told apart, so an unknown spell still costs it.
   party->setMP(member, party->getMP(member) - SPELL_COST);
@@ -69,7 +69,7 @@ BattleRules::Cast BattleRules::castOnParty(Player *party, int member) {
     }
     return {"Tamsin healed the party!", ""};
   }
-  return {"", spell};
+  return {message, spell};
 }
 
 std::string BattleRules::monsterAction(RNG &rng, Player *party, int attack,

@@ -38,7 +38,7 @@ class BattleRules {
 
   // The spell a member has cast on the party, or the one left for the battle.
   struct Cast {
-    std::string message;  // the message line after it; empty leaves the line as it was
+    std::string message;  // the message line after it
     std::string spell;    // a paid spell that is the battle's to cast on its monsters, else empty
   };
 
@@ -65,8 +65,9 @@ class BattleRules {
   static int spellDamage(RNG &rng, const Player *party, int member);
 
   // Pays for the member's spell and casts it if it works on the party
-  // (Rejuvenate, Heal); a member without the MP casts nothing.
-  static Cast castOnParty(Player *party, int member);
+  // (Rejuvenate, Heal); a member without the MP casts nothing. `message` is
+  // the line before it.
+  static Cast castOnParty(Player *party, int member, const std::string &message);
 
   // After `turn`: the next living member's turn, each living monster's action
   // on the way (monsterATK in turn order) hitting the party. `message` is the

@@ -86,12 +86,9 @@ void BossBattle::commandAttack() {
 }
 
 void BossBattle::castSpell() {
-  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn);
-  if (!cast.message.empty()) {
-    message = cast.message;
-  }
-  const std::string &spell = cast.spell;
-  if (spell == "Strike" || spell == "Eruption") {
+  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn, message);
+  message = cast.message;
+  if (cast.spell == "Strike" || cast.spell == "Eruption") {
     strike(turn);  // with one opponent Eruption hits just as Strike does
   }
 }
