@@ -44,7 +44,7 @@ class BattleRules {
 
   // From one member's turn to the next, the monsters' actions on the way.
   struct Turn {
-    int turn;             // the member's whose turn it is now
+    int turn;             // the member whose turn it is now
     std::string message;  // the message line after the monsters' hits
     bool partyWiped;      // a hit felled the last member standing
   };
