@@ -28,7 +28,8 @@ constexpr MemberStart STARTING_PARTY[PARTY_SIZE] = {
 
 // ---------------------------------------------------------------- levels
 
-constexpr int START_XP_NEEDED = 10;  // experience for level 2
+constexpr int START_LEVEL = 1;       // a new party's
+constexpr int START_XP_NEEDED = 10;  // experience for the level after it
 constexpr int XP_NEEDED_FACTOR = 2;  // each level needs this many times the last one's
 // Gained by every member at each level-up, which also refills HP and MP.
 constexpr int LEVEL_HP = 10;

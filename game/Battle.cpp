@@ -156,7 +156,7 @@ void Battle::afterMonstersHit() {
   if (!monsterAlive(target)) {
     changeTarget(1);
   }
-  if (!monsterAlive(0) && !monsterAlive(1)) {
+  if (BattleRules::beaten(monsterHP, MONSTER_COUNT)) {
     win();
   }
 }

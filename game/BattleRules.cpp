@@ -99,6 +99,10 @@ BattleRules::Turn BattleRules::passTurn(RNG &rng, Player *party, int turn, const
   }
 }
 
+bool BattleRules::beaten(const int *monsterHP, int monsterCount) {
+  return std::all_of(monsterHP, monsterHP + monsterCount, [](int hp) { return hp <= 0; });
+}
+
 int BattleRules::nextActor(int turn, const Player *party, const int *monsterHP, int monsterCount) {
   const int lastTurn = FIRST_MONSTER_TURN + monsterCount - 1;
   for (;;) {

@@ -75,6 +75,9 @@ class BattleRules {
   static Turn passTurn(RNG &rng, Player *party, int turn, const int *monsterHP,
                        const int *monsterATK, int monsterCount, const std::string &message);
 
+  // Every opponent is down: the battle is won.
+  static bool beaten(const int *monsterHP, int monsterCount);
+
   // The next turn someone takes after `turn`: a member's (the dead are skipped
   // while anyone stands) or a living monster's.
   static int nextActor(int turn, const Player *party, const int *monsterHP, int monsterCount);

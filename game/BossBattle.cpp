@@ -106,7 +106,7 @@ void BossBattle::hitBoss(int damage) {
   if (before > BOSS_PHASE_HP && monsterHP[target] < BOSS_PHASE_HP) {
     message = "This isn't even my final form!";
   }
-  if (monsterHP[target] <= 0) {
+  if (BattleRules::beaten(monsterHP, kBossCount)) {
     win();
   }
 }

@@ -56,7 +56,8 @@ int conversationFor(const CountedConversation (&table)[N], int encounters) {
 
 }  // namespace
 
-Player::Player() : xp(0), xpNeeded(START_XP_NEEDED), level(1), mode(MODE_FIELD), encounters(0) {
+Player::Player()
+    : xp(0), xpNeeded(START_XP_NEEDED), level(START_LEVEL), mode(MODE_FIELD), encounters(0) {
   setPosition(Position(kStartX, kStartY));
   for (int i = 0; i < PARTY_SIZE; ++i) {
     const MemberStart &member = STARTING_PARTY[i];
