@@ -5,18 +5,16 @@
 #include <iterator>
 #include <string>
 
+#include "Balance.h"
 #include "BattleRules.h"
+#include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "GraphicsManager.h"
+#include "Lose.h"
 #include "Player.h"
 #include "WorldManager.h"
 
 namespace {
-
-constexpr int kMonsterCount = 2;
-constexpr int kMonsterHP = 175;
-constexpr int kMonsterATK = 30;
-constexpr int kMonsterDEF = 7;
 
 // The battle screen, in cells from the scene's position. Rules of dashes are
 // wider than the terminal, so each fills its row.
@@ -41,7 +39,7 @@ constexpr int kStatusSpacing = 15;
 constexpr int kPictureTop = 10;
 constexpr int kMarkerTop = 6;
 constexpr int kMarkerOffset = 3;
-const int kMonsterColumn[kMonsterCount] = {15, 45};
+const int kMonsterColumn[MONSTER_COUNT] = {15, 45};
 // clang-format off
 const char *const kMonsterPicture[] = {  // one row of the picture per line
     R"((.) (.))",
@@ -75,15 +73,13 @@ void dashes(Position origin, int y, int count) { text(origin, 0, y, std::string(
 
 Battle::Battle(Player *party)
     : message("Monsters Appear"),
-      monsterHP{kMonsterHP, kMonsterHP},
-      monsterATK{kMonsterATK, kMonsterATK},
-      monsterDEF{kMonsterDEF, kMonsterDEF},
+      monsterHP{MONSTER_HP, MONSTER_HP},
+      monsterATK{MONSTER_ATK, MONSTER_ATK},
+      monsterDEF{MONSTER_DEF, MONSTER_DEF},
       player(party) {
   // rng has just seeded from the clock; the fixed seed must come after it.
   std::srand(BATTLE_SEED);
 }
-
-int Battle::eventHandler(Event *event) { return BattleRules::passKeys(this, event); }
 
 void Battle::kbd(EventKeyboard *e) {
   const int key = e->getKey();
@@ -92,25 +88,32 @@ void Battle::kbd(EventKeyboard *e) {
     changeTarget(-1);
   } else if (key == KEYCODE_RIGHT) {
     changeTarget(1);
-  } else if (key == CHOOSE_KEY) {
-    runCommand();
+  }
+  switch (BattleRules::command(key, selection, player, turn)) {
+    case BattleRules::COMMAND_ATTACK:
+      commandAttack();
+      break;
+    case BattleRules::COMMAND_SPELL:
+      castSpell();
+      nextTurn();
+      break;
+    case BattleRules::COMMAND_REFUSED:
+      message = BattleRules::NOT_ENOUGH_MP;
+      break;
+    case BattleRules::COMMAND_RUN:
+      endBattle();
+      break;
+    case BattleRules::COMMAND_NONE:
+      break;
   }
 }
 
-void Battle::runCommand() {
-  switch (selection) {
-    case ROW_ATTACK:
-      commandAttack();
-      break;
-    case ROW_SPELL:
-      BattleRules::spellCommand(this, player, turn, message);
-      break;
-    case ROW_RUN:
-      endBattle();
-      break;
-    default:
-      break;
+int Battle::eventHandler(Event *event) {
+  if (EventKeyboard *const key = BattleRules::keyboardEvent(event)) {
+    kbd(key);
+    return 1;
   }
+  return 0;
 }
 
 void Battle::commandAttack() {
@@ -124,10 +127,11 @@ void Battle::commandAttack() {
 }
 
 void Battle::castSpell() {
-  const std::string spell = BattleRules::castOnParty(player, turn, message);
-  if (spell == "Strike") {
+  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn, message);
+  message = cast.message;
+  if (cast.spell == "Strike") {
     strike(turn);
-  } else if (spell == "Eruption") {
+  } else if (cast.spell == "Eruption") {
     eruption(turn);
   }
 }
@@ -141,7 +145,7 @@ void Battle::strike(int member) {
 
 void Battle::eruption(int member) {
   const int damage = BattleRules::spellDamage(rng, player, member);
-  for (int i = 0; i < kMonsterCount; ++i) {
+  for (int i = 0; i < MONSTER_COUNT; ++i) {
     monsterHP[i] -= damage;  // the dead too: their HP only sinks further
   }
   message = "Both Slailangles were hit for " + std::to_string(damage) + " damage";
@@ -152,7 +156,7 @@ void Battle::afterMonstersHit() {
   if (!monsterAlive(target)) {
     changeTarget(1);
   }
-  if (!monsterAlive(0) && !monsterAlive(1)) {
+  if (BattleRules::beaten(monsterHP, MONSTER_COUNT)) {
     win();
   }
 }
@@ -163,20 +167,19 @@ void Battle::win() {
 }
 
 void Battle::endBattle() {
-  BattleRules::broadcastEnd();
+  EventEndBattle end;
+  WorldManager::getInstance()->onEvent(&end);
   WorldManager::getInstance()->mark_for_delete(this);
 }
 
 void Battle::nextTurn() {
-  turn = BattleRules::nextActor(turn, player, monsterHP, kMonsterCount);
-  if (turn >= FIRST_MONSTER_TURN) {
-    attack();  // passes the turn on itself
+  const BattleRules::Turn next =
+      BattleRules::passTurn(rng, player, turn, monsterHP, monsterATK, MONSTER_COUNT, message);
+  turn = next.turn;
+  message = next.message;
+  if (next.partyWiped) {
+    Lose::replaceBattle(this, player);
   }
-}
-
-void Battle::attack() {
-  BattleRules::monsterAction(rng, this, player, monsterATK[turn - FIRST_MONSTER_TURN], message);
-  nextTurn();
 }
 
 void Battle::changeTarget(int direction) {
@@ -199,7 +202,7 @@ bool Battle::monsterAlive(int monster) const { return monsterHP[monster] > 0; }
 void Battle::draw() {
   const Position origin = getPosition();
   drawMessageLine(origin, message);
-  for (int k = 0; k < kMonsterCount; ++k) {
+  for (int k = 0; k < MONSTER_COUNT; ++k) {
     if (!monsterAlive(k)) {
       continue;  // the dead leave their cells empty
     }

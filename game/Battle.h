@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "Balance.h"
 #include "Object.h"
 #include "RNG.h"
 
@@ -13,16 +14,15 @@ class Player;
 // A random encounter: the party against two Slailangles, turn by turn.
 class Battle : public Object {
  public:
-  explicit Battle(Player *party);  // reseeds the generator with 10
+  explicit Battle(Player *party);  // reseeds the generator with BATTLE_SEED
 
   int eventHandler(Event *event) override;
   void draw() override;
 
   void kbd(EventKeyboard *e);
   void changeTarget(int direction);
-  void castSpell();
-  void attack();
-  void nextTurn();
+  void castSpell();  // the member's spell, paid for; the turn is the caller's to pass
+  void nextTurn();   // the monsters' actions on the way, and the game over on a wipe
 
   // Pieces of the battle screen that the boss battle draws too, relative to origin.
   static void drawMessageLine(Position origin, const std::string &message);
@@ -41,7 +41,6 @@ class Battle : public Object {
   int getTarget() const;
 
  private:
-  void runCommand();
   void commandAttack();
   void strike(int member);
   void eruption(int member);
@@ -50,10 +49,10 @@ class Battle : public Object {
   void endBattle();
   bool monsterAlive(int monster) const;
 
-  std::string message;  // the message line
-  int monsterHP[2];     // dead at 0 or below; never clamped
-  int monsterATK[2];
-  int monsterDEF[2];
+  std::string message;           // the message line
+  int monsterHP[MONSTER_COUNT];  // dead at 0 or below; never clamped
+  int monsterATK[MONSTER_COUNT];
+  int monsterDEF[MONSTER_COUNT];
   int selection = 0;  // 0 Attack, 1 spell, 2 Run
   int turn = 0;       // 0 to 3 members, 4 and 5 the monsters
   int target = 0;     // the monster Attack and Strike hit

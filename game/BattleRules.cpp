@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "EventEndBattle.h"
+#include "Event.h"
 #include "EventKeyboard.h"
-#include "Lose.h"
+#include "Keys.h"
+#include "Player.h"
 #include "RNG.h"
-#include "WorldManager.h"
 
-int BattleRules::roll(RNG &rng, int sides) { return rng.roll() % sides; }
+EventKeyboard *BattleRules::keyboardEvent(Event *event) {
+  return event->getType() == KEYBOARD_EVENT ? static_cast<EventKeyboard *>(event) : nullptr;
+}
 
 int BattleRules::rowAfterKey(int selection, int key) {
   if (key == KEYCODE_UP) {
@@ -20,26 +22,36 @@ int BattleRules::rowAfterKey(int selection, int key) {
   return selection;
 }
 
+BattleRules::Command BattleRules::command(int key, int selection, const Player *party, int member) {
+  if (key != CHOOSE_KEY) {
+    return COMMAND_NONE;
+  }
+  switch (selection) {
+    case ROW_ATTACK:
+      return COMMAND_ATTACK;
+    case ROW_SPELL:
+      return party->getMP(member) >= SPELL_COST ? COMMAND_SPELL : COMMAND_REFUSED;
+    case ROW_RUN:
+      return COMMAND_RUN;
+    default:
+      return COMMAND_NONE;
+  }
+}
+
+int BattleRules::roll(RNG &rng, int sides) { return rng.roll() % sides; }
+
 int BattleRules::attackDamage(RNG &rng, const Player *party, int member, int defence) {
   return std::max(0, party->getATK(member) + roll(rng, DAMAGE_ROLL) - defence);
 }
 
 int BattleRules::spellDamage(RNG &rng, const Player *party, int member) {
-  return 2 * party->getATK(member) + roll(rng, DAMAGE_ROLL);
+  return SPELL_ATK_FACTOR * party->getATK(member) + roll(rng, DAMAGE_ROLL);
 }
 
-bool BattleRules::spellRefused(const Player *party, int member, std::string &message) {
-  if (party->getMP(member) >= SPELL_COST) {
-    return false;
-  }
-  message = "Not Enough MP";
-  return true;
-}
-
-std::string BattleRules::castOnParty(Player *party, int member, std::string &message) {
-  std::string spell = party->getSpell(member);
+BattleRules::Cast BattleRules::castOnParty(Player *party, int member, const std::string &message) {
+  const std::string spell = party->getSpell(member);
   if (party->getMP(member) < SPELL_COST) {
-    return "";
+    return {message, ""};
   }
   // Paid before the spell is told apart, so an unknown spell still costs it.
   party->setMP(member, party->getMP(member) - SPELL_COST);
@@ -49,33 +61,46 @@ std::string BattleRules::castOnParty(Player *party, int member, std::string &mes
         party->setMP(i, party->getMP(i) + REJUVENATE_MP);
       }
     }
-    message = "Corin restored the party's MP!";
-    return "";
+    return {"Corin restored the party's MP!", ""};
   }
   if (spell == "Heal") {
     for (int i = 0; i < PARTY_SIZE; ++i) {
       party->setHP(i, party->getHP(i) + HEAL_HP);
     }
-    message = "Tamsin healed the party!";
-    return "";
+    return {"Tamsin healed the party!", ""};
   }
-  return spell;
+  return {message, spell};
 }
 
-void BattleRules::monsterAction(RNG &rng, Object *battle, Player *party, int attack,
-                                std::string &message) {
+std::string BattleRules::monsterAction(RNG &rng, Player *party, int attack,
+                                       const std::string &message) {
   const int victim = roll(rng, VICTIM_ROLL);
   if (party->getHP(victim) <= 0) {
-    return;
+    return message;
   }
   const int damage = std::max(0, attack + roll(rng, DAMAGE_ROLL) - party->getDEF(victim));
-  message = party->getName(victim) + " was hit for " + std::to_string(damage) + " damage";
   party->setHP(victim, party->getHP(victim) - damage);
-  if (!party->hasLivingMember()) {
-    new Lose;  // the world owns it
-    WorldManager::getInstance()->mark_for_delete(battle);
-    WorldManager::getInstance()->mark_for_delete(party);
+  return party->getName(victim) + " was hit for " + std::to_string(damage) + " damage";
+}
+
+BattleRules::Turn BattleRules::passTurn(RNG &rng, Player *party, int turn, const int *monsterHP,
+                                        const int *monsterATK, int monsterCount,
+                                        const std::string &message) {
+  Turn next{turn, message, false};
+  for (;;) {
+    next.turn = nextActor(next.turn, party, monsterHP, monsterCount);
+    if (next.turn <= LAST_MEMBER_TURN) {
+      return next;
+    }
+    const bool standing = party->hasLivingMember();
+    next.message =
+        monsterAction(rng, party, monsterATK[next.turn - FIRST_MONSTER_TURN], next.message);
+    next.partyWiped = next.partyWiped || (standing && !party->hasLivingMember());
   }
+}
+
+bool BattleRules::beaten(const int *monsterHP, int monsterCount) {
+  return std::all_of(monsterHP, monsterHP + monsterCount, [](int hp) { return hp <= 0; });
 }
 
 int BattleRules::nextActor(int turn, const Player *party, const int *monsterHP, int monsterCount) {
@@ -91,9 +116,4 @@ int BattleRules::nextActor(int turn, const Player *party, const int *monsterHP, 
       return turn;
     }
   }
-}
-
-void BattleRules::broadcastEnd() {
-  EventEndBattle end;
-  WorldManager::getInstance()->onEvent(&end);
 }

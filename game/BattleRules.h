@@ -3,22 +3,12 @@
 
 #include <string>
 
-#include "Event.h"
-#include "EventKeyboard.h"
-#include "Keys.h"
-#include "Player.h"
+#include "Balance.h"
 
-class Object;
+class Event;
+class EventKeyboard;
+class Player;
 class RNG;
-
-// What every battle charges, grants and rolls with.
-constexpr unsigned BATTLE_SEED = 10;  // each battle starts the same run of rolls
-constexpr int SPELL_COST = 10;        // MP, whatever the spell
-constexpr int VICTORY_XP = 10;        // for the party, once per won battle
-constexpr int HEAL_HP = 10;           // to every member, the dead included
-constexpr int REJUVENATE_MP = 10;     // to every member but the caster
-constexpr int DAMAGE_ROLL = 5;        // a hit adds a roll of 0 to 4
-constexpr int VICTIM_ROLL = 4;        // a monster picks one of the four members
 
 // The command rows, top to bottom.
 constexpr int ROW_ATTACK = 0;
@@ -29,65 +19,73 @@ constexpr int ROW_RUN = 2;
 constexpr int LAST_MEMBER_TURN = PARTY_SIZE - 1;
 constexpr int FIRST_MONSTER_TURN = PARTY_SIZE;
 
-// The rules the random battle and the boss battle share. A class of static
-// functions of its own rather than more static members of Battle: the boss
-// battle is no Battle, and each battle keeps the state it plays them on.
+// The rules the random battle and the boss battle share, as functions of the
+// values they need that answer what happened. They change the party's
+// numbers and nothing else: the battles keep their own state, and only they
+// make scenes, mark them for deletion and announce the end of a fight. A class
+// of static functions rather than a base: the boss battle is no Battle.
 class BattleRules {
  public:
-  // A battle's eventHandler: keyboard events go to its kbd and answer 1, every
-  // other event 0.
-  template <class Scene>
-  static int passKeys(Scene *battle, Event *event) {
-    if (event->getType() != KEYBOARD_EVENT) {
-      return 0;
-    }
-    battle->kbd(static_cast<EventKeyboard *>(event));
-    return 1;
-  }
+  // What a battle's 'z' does with the command row chosen.
+  enum Command {
+    COMMAND_NONE,     // another key
+    COMMAND_ATTACK,   // the Attack row
+    COMMAND_SPELL,    // the spell row, with the MP for it
+    COMMAND_REFUSED,  // the spell row without: NOT_ENOUGH_MP, and the turn stays
+    COMMAND_RUN,      // the Run row
+  };
+  static constexpr const char *NOT_ENOUGH_MP = "Not Enough MP";
 
-  // The spell row: refused without the MP, with the turn staying; else the
-  // battle's castSpell, then its next turn.
-  template <class Scene>
-  static void spellCommand(Scene *battle, const Player *party, int member, std::string &message) {
-    if (spellRefused(party, member, message)) {
-      return;
-    }
-    battle->castSpell();
-    battle->nextTurn();
-  }
+  // The spell a member has cast on the party, or the one left for the battle.
+  struct Cast {
+    std::string message;  // the message line after it
+    std::string spell;    // a paid spell that is the battle's to cast on its monsters, else empty
+  };
+
+  // From one member's turn to the next, the monsters' actions on the way.
+  struct Turn {
+    int turn;             // the member whose turn it is now
+    std::string message;  // the message line after the monsters' hits
+    bool partyWiped;      // a hit felled the last member standing
+  };
+
+  // The keyboard event, or null for any other: a battle answers 1 for it.
+  static EventKeyboard *keyboardEvent(Event *event);
+
+  // The selection after the key: KEYCODE_UP or KEYCODE_DOWN moves it round
+  // the three rows; any other key leaves it.
+  static int rowAfterKey(int selection, int key);
+  // What the key does on this row for the member whose turn it is.
+  static Command command(int key, int selection, const Player *party, int member);
 
   static int roll(RNG &rng, int sides);  // 0 to sides - 1
-
-  // The selection after KEYCODE_UP or KEYCODE_DOWN, round the three rows; any
-  // other key leaves it.
-  static int rowAfterKey(int selection, int key);
-
   // A member's Attack: ATK plus a roll less the defence, never below 0.
   static int attackDamage(RNG &rng, const Player *party, int member, int defence);
-  // Strike's and Eruption's: twice ATK plus a roll, past any defence.
+  // Strike's and Eruption's: SPELL_ATK_FACTOR times ATK plus a roll, past any defence.
   static int spellDamage(RNG &rng, const Player *party, int member);
 
   // Pays for the member's spell and casts it if it works on the party
-  // (Rejuvenate, Heal). Returns the name of a paid spell that is the battle's
-  // to cast on its monsters, else the empty string.
-  static std::string castOnParty(Player *party, int member, std::string &message);
+  // (Rejuvenate, Heal); a member without the MP casts nothing. `message` is
+  // the line before it.
+  static Cast castOnParty(Player *party, int member, const std::string &message);
 
-  // A monster's action: a member picked at random is hit, unless already dead
-  // (then the action is lost and the message stays). On a party wipe the
-  // game-over scene follows, and the battle and the party are marked for deletion.
-  static void monsterAction(RNG &rng, Object *battle, Player *party, int attack,
-                            std::string &message);
+  // After `turn`: the next living member's turn, each living monster's action
+  // on the way (monsterATK in turn order) hitting the party. `message` is the
+  // line before them.
+  static Turn passTurn(RNG &rng, Player *party, int turn, const int *monsterHP,
+                       const int *monsterATK, int monsterCount, const std::string &message);
+
+  // Every opponent is down: the battle is won.
+  static bool beaten(const int *monsterHP, int monsterCount);
 
   // The next turn someone takes after `turn`: a member's (the dead are skipped
   // while anyone stands) or a living monster's.
   static int nextActor(int turn, const Player *party, const int *monsterHP, int monsterCount);
 
-  // The end-of-battle event, to every object in the world.
-  static void broadcastEnd();
-
  private:
-  // True, with "Not Enough MP" on the message line, when the member cannot pay for a spell.
-  static bool spellRefused(const Player *party, int member, std::string &message);
+  // One monster's action: a member picked at random is hit, unless already
+  // dead (then the action is lost and the message stays).
+  static std::string monsterAction(RNG &rng, Player *party, int attack, const std::string &message);
 };
 
 #endif

@@ -4,23 +4,23 @@
 #include <iterator>
 #include <string>
 
+#include "Balance.h"
 #include "Battle.h"
 #include "BattleRules.h"
 #include "Dialogue.h"
+#include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "GraphicsManager.h"
+#include "Lose.h"
 #include "Player.h"
 #include "WorldManager.h"
 
 namespace {
 
-constexpr int kBossHP = 1000;
-constexpr int kBossATK = 50;
-constexpr int kBossDEF = 20;
-constexpr int kPhaseHP = 500;  // below this the creature shows its full form
+constexpr int kBossCount = 1;  // the one opponent, in the rules' arrays of monsters
 
 // The creature's picture at column 30: its partial form from row 10 while its
-// HP is above kPhaseHP, then its full form from row 9.
+// HP is above BOSS_PHASE_HP, then its full form from row 9.
 constexpr int kPictureColumn = 30;
 constexpr int kPartialTop = 10;
 constexpr int kFullTop = 9;
@@ -45,31 +45,35 @@ const char *const kFullForm[] = {
 
 BossBattle::BossBattle(Player *party)
     : message("Creature of Darkness partially emerges from the shadows"),
-      monsterHP{kBossHP},
-      monsterATK{kBossATK},
-      monsterDEF{kBossDEF},
+      monsterHP{BOSS_HP},
+      monsterATK{BOSS_ATK},
+      monsterDEF{BOSS_DEF},
       player(party) {
   // rng has just seeded from the clock; the fixed seed, the same for every
   // battle, must come after it.
   std::srand(BATTLE_SEED);
 }
 
-int BossBattle::eventHandler(Event *event) { return BattleRules::passKeys(this, event); }
+int BossBattle::eventHandler(Event *event) {
+  if (EventKeyboard *const key = BattleRules::keyboardEvent(event)) {
+    kbd(key);
+    return 1;
+  }
+  return 0;
+}
 
 void BossBattle::kbd(EventKeyboard *e) {
   // One opponent: left and right have nothing to choose.
   selection = BattleRules::rowAfterKey(selection, e->getKey());
-  if (e->getKey() == CHOOSE_KEY) {
-    runCommand();
-  }
-}
-
-void BossBattle::runCommand() {
-  if (selection == ROW_ATTACK) {
+  const BattleRules::Command command = BattleRules::command(e->getKey(), selection, player, turn);
+  if (command == BattleRules::COMMAND_ATTACK) {
     commandAttack();
-  } else if (selection == ROW_SPELL) {
-    BattleRules::spellCommand(this, player, turn, message);
-  } else if (selection == ROW_RUN) {
+  } else if (command == BattleRules::COMMAND_SPELL) {
+    castSpell();
+    nextTurn();
+  } else if (command == BattleRules::COMMAND_REFUSED) {
+    message = BattleRules::NOT_ENOUGH_MP;
+  } else if (command == BattleRules::COMMAND_RUN) {
     message = "You can't run from a trainer battle!";  // and the turn stays
   }
 }
@@ -82,8 +86,9 @@ void BossBattle::commandAttack() {
 }
 
 void BossBattle::castSpell() {
-  const std::string spell = BattleRules::castOnParty(player, turn, message);
-  if (spell == "Strike" || spell == "Eruption") {
+  const BattleRules::Cast cast = BattleRules::castOnParty(player, turn, message);
+  message = cast.message;
+  if (cast.spell == "Strike" || cast.spell == "Eruption") {
     strike(turn);  // with one opponent Eruption hits just as Strike does
   }
 }
@@ -98,39 +103,38 @@ void BossBattle::hitBoss(int damage) {
   const int before = monsterHP[target];
   monsterHP[target] -= damage;
   // HP only ever falls, so this can be true for one hit at most.
-  if (before > kPhaseHP && monsterHP[target] < kPhaseHP) {
+  if (before > BOSS_PHASE_HP && monsterHP[target] < BOSS_PHASE_HP) {
     message = "This isn't even my final form!";
   }
-  if (monsterHP[target] <= 0) {
+  if (BattleRules::beaten(monsterHP, kBossCount)) {
     win();
   }
 }
 
 void BossBattle::win() {
   player->xpGain(VICTORY_XP);
-  BattleRules::broadcastEnd();
+  EventEndBattle end;
+  WorldManager::getInstance()->onEvent(&end);
   // After the broadcast, so that the party's own reaction comes first.
   new Dialogue(player, SCRIPT_CLOSING, END_TO_TITLE);  // the world owns it
   WorldManager::getInstance()->mark_for_delete(this);
 }
 
 void BossBattle::nextTurn() {
-  turn = BattleRules::nextActor(turn, player, monsterHP, 1);
-  if (turn >= FIRST_MONSTER_TURN) {
-    attack();  // the boss passes the turn on itself
+  const BattleRules::Turn next =
+      BattleRules::passTurn(rng, player, turn, monsterHP, monsterATK, kBossCount, message);
+  if (next.partyWiped) {
+    Lose::replaceBattle(this, player);
   }
-}
-
-void BossBattle::attack() {
-  BattleRules::monsterAction(rng, this, player, monsterATK[0], message);
-  nextTurn();
+  turn = next.turn;
+  message = next.message;
 }
 
 void BossBattle::draw() {
   // The same frame, command box and status as every battle, around another picture.
   const Position origin = getPosition();
   Battle::drawMessageLine(origin, message);
-  if (monsterHP[0] > kPhaseHP) {
+  if (monsterHP[0] > BOSS_PHASE_HP) {
     Battle::drawPicture(origin, kPictureColumn, kPartialTop, kPartialForm, std::size(kPartialForm));
   } else if (monsterHP[0] > 0) {
     Battle::drawPicture(origin, kPictureColumn, kFullTop, kFullForm, std::size(kFullForm));

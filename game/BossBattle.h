@@ -12,15 +12,14 @@ class Player;
 // The final fight, against the Creature of Darkness; it cannot be run from.
 class BossBattle : public Object {
  public:
-  explicit BossBattle(Player *party);  // reseeds the generator with 10
+  explicit BossBattle(Player *party);  // reseeds the generator with BATTLE_SEED
 
   int eventHandler(Event *event) override;
   void draw() override;
 
   void kbd(EventKeyboard *e);
-  void castSpell();
-  void attack();
-  void nextTurn();
+  void castSpell();  // the member's spell, paid for; the turn is the caller's to pass
+  void nextTurn();   // the boss's action on the way, and the game over on a wipe
 
   // the state of the fight, for the screen's tests and the rules' tests
   std::string getMessage() const;
@@ -31,7 +30,6 @@ class BossBattle : public Object {
   int getTarget() const;
 
  private:
-  void runCommand();
   void commandAttack();
   void strike(int member);
   void hitBoss(int damage);  // the phase test and the victory test follow every hit

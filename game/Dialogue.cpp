@@ -1,5 +1,7 @@
 #include "Dialogue.h"
 
+#include <iterator>
+
 #include "Battle.h"
 #include "BossBattle.h"
 #include "EventKeyboard.h"
@@ -14,7 +16,7 @@ namespace {
 constexpr const char *kEndMarker = "endPoint";
 
 // The whole story. A conversation runs from its start to the next end marker.
-constexpr const char *kScript[SCRIPT_LENGTH] = {
+constexpr const char *kScript[] = {
     "Brant: We gotta hurry, it's almost 3:00 p.m.",
     "Corin: I can't believe you're actually going to fight this guy.",
     "Brant: Of course I am. Now let's go, the flagpole is right over there.",
@@ -58,6 +60,38 @@ constexpr const char *kScript[SCRIPT_LENGTH] = {
     "Narrator: The End.",
     "endPoint",
 };
+
+static_assert(std::size(kScript) == SCRIPT_LENGTH, "SCRIPT_LENGTH is the script's length");
+
+constexpr bool isEndMarker(const char *line) {
+  const char *marker = kEndMarker;
+  while (*line != '\0' && *line == *marker) {
+    ++line;
+    ++marker;
+  }
+  return *line == *marker;
+}
+
+// A named start opens a conversation: it stands right after an end marker
+// (or first), on a line of its own, and an end marker follows it somewhere.
+constexpr bool opensConversation(int start) {
+  return start >= 0 && start < SCRIPT_LENGTH && (start == 0 || isEndMarker(kScript[start - 1])) &&
+         !isEndMarker(kScript[start]);
+}
+static_assert(isEndMarker(kScript[SCRIPT_LENGTH - 1]), "the script ends with an end marker");
+static_assert(opensConversation(SCRIPT_OPENING), "SCRIPT_OPENING");
+static_assert(opensConversation(SCRIPT_BEFORE_FIRST_BATTLE), "SCRIPT_BEFORE_FIRST_BATTLE");
+static_assert(opensConversation(SCRIPT_AFTER_FIRST_BATTLE), "SCRIPT_AFTER_FIRST_BATTLE");
+static_assert(opensConversation(SCRIPT_BEFORE_SECOND_BATTLE), "SCRIPT_BEFORE_SECOND_BATTLE");
+static_assert(opensConversation(SCRIPT_AFTER_SECOND_BATTLE), "SCRIPT_AFTER_SECOND_BATTLE");
+static_assert(opensConversation(SCRIPT_BEFORE_ELEVENTH_BATTLE), "SCRIPT_BEFORE_ELEVENTH_BATTLE");
+static_assert(opensConversation(SCRIPT_LEVEL_REMARK), "SCRIPT_LEVEL_REMARK");
+static_assert(opensConversation(SCRIPT_BEFORE_TWENTY_FIRST_BATTLE),
+              "SCRIPT_BEFORE_TWENTY_FIRST_BATTLE");
+static_assert(opensConversation(SCRIPT_AFTER_TWENTY_FIRST_BATTLE),
+              "SCRIPT_AFTER_TWENTY_FIRST_BATTLE");
+static_assert(opensConversation(SCRIPT_GOAL), "SCRIPT_GOAL");
+static_assert(opensConversation(SCRIPT_CLOSING), "SCRIPT_CLOSING");
 
 // Layout, relative to the conversation's position.
 constexpr int kRuleRow = 15;

@@ -17,7 +17,9 @@ constexpr int END_TO_BOSS_BATTLE = 2;  // the boss battle
 constexpr int END_TO_TITLE = 3;        // the title screen; the party ends with it
 
 // Where each conversation the game starts stands in the script. A new one
-// begins right after an end marker and is named here.
+// begins right after an end marker and is named here; the build checks that
+// each named start does (Dialogue.cpp), so a start an edit has shifted does
+// not compile.
 constexpr int SCRIPT_OPENING = 0;                      // every new game
 constexpr int SCRIPT_BEFORE_FIRST_BATTLE = 8;          // encounter count 0
 constexpr int SCRIPT_AFTER_FIRST_BATTLE = 11;          // encounter count 0

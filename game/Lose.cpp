@@ -10,7 +10,9 @@
 namespace {
 
 constexpr int kBannerColumn = 15;
-constexpr int kHintColumn = 30;
+constexpr int kHintColumn = 30;  // the hints' middle
+constexpr int kRestartRow = 17;
+constexpr int kQuitRow = 18;
 
 struct BannerRow {
   int row;
@@ -42,6 +44,13 @@ const BannerRow kBanner[] = {
 
 Lose::Lose() { setType("Lose"); }
 
+void Lose::replaceBattle(Object *battle, Object *party) {
+  new Lose;  // the world owns it
+  WorldManager *const world = WorldManager::getInstance();
+  world->mark_for_delete(battle);
+  world->mark_for_delete(party);
+}
+
 int Lose::eventHandler(Event *event) {
   if (event->getType() != KEYBOARD_EVENT) {
     return 0;
@@ -70,6 +79,8 @@ void Lose::draw() {
     graphics->drawString(Position(kBannerColumn, line.row), line.text, LEFT_JUSTIFIED,
                          COLOUR_WHITE);
   }
-  graphics->drawString(Position(kHintColumn, 17), "'X' to restart", CENTER_JUSTIFIED, COLOUR_WHITE);
-  graphics->drawString(Position(kHintColumn, 18), "'Q' to quit", CENTER_JUSTIFIED, COLOUR_WHITE);
+  graphics->drawString(Position(kHintColumn, kRestartRow), "'X' to restart", CENTER_JUSTIFIED,
+                       COLOUR_WHITE);
+  graphics->drawString(Position(kHintColumn, kQuitRow), "'Q' to quit", CENTER_JUSTIFIED,
+                       COLOUR_WHITE);
 }

@@ -10,6 +10,10 @@ class Lose : public Object {
  public:
   Lose();
 
+  // The party is wiped out: the game-over screen takes over from the battle,
+  // and the battle and the party leave the world.
+  static void replaceBattle(Object *battle, Object *party);
+
   int eventHandler(Event *event) override;
   void draw() override;
 

@@ -1,5 +1,8 @@
 #include "Player.h"
 
+#include <algorithm>
+
+#include "Balance.h"
 #include "Battle.h"
 #include "Dialogue.h"
 #include "EventEndBattle.h"
@@ -13,7 +16,6 @@ namespace {
 
 constexpr int kStartX = 0;
 constexpr int kStartY = 20;
-constexpr int kStartXPNeeded = 10;
 
 // The flag: pennant at the top of the pole, the goal at its foot.
 constexpr int kGoalX = 74;
@@ -21,30 +23,7 @@ constexpr int kGoalY = 14;
 constexpr int kPoleX = 75;
 constexpr int kPoleTop = 10;
 
-constexpr int kEncounterChance = 20;  // a roll % 100 below this starts an encounter
-constexpr int kRemarkLevel = 6;       // the level that earns the over-levelled remark
-
-// Gained by every member at each level-up.
-constexpr int kLevelHP = 10;
-constexpr int kLevelMP = 10;
-constexpr int kLevelATK = 5;
-constexpr int kLevelDEF = 5;
-
-struct Member {
-  const char *name;
-  const char *spell;
-  int maxHP;
-  int maxMP;
-  int atk;
-  int def;
-};
-
-constexpr Member kStartingParty[PARTY_SIZE] = {
-    {"Brant", "Strike", 100, 0, 20, 10},
-    {"Corin", "Rejuvenate", 150, 0, 10, 20},
-    {"Maelis", "Eruption", 75, 50, 5, 5},
-    {"Tamsin", "Heal", 75, 50, 5, 5},
-};
+constexpr int kRemarkLevel = 6;  // the level that earns the over-levelled remark
 
 // The encounter counts that call for a conversation before or after a battle.
 struct CountedConversation {
@@ -78,16 +57,10 @@ int conversationFor(const CountedConversation (&table)[N], int encounters) {
 }  // namespace
 
 Player::Player()
-    : xp(0),
-      xpNeeded(kStartXPNeeded),
-      level(1),
-      mode(MODE_FIELD),
-      encounters(0),
-      dialogues(),
-      dialogueCount(0) {
+    : xp(0), xpNeeded(START_XP_NEEDED), level(START_LEVEL), mode(MODE_FIELD), encounters(0) {
   setPosition(Position(kStartX, kStartY));
   for (int i = 0; i < PARTY_SIZE; ++i) {
-    const Member &member = kStartingParty[i];
+    const MemberStart &member = STARTING_PARTY[i];
     name[i] = member.name;
     spell[i] = member.spell;
     maxHP[i] = member.maxHP;
@@ -102,11 +75,11 @@ Player::Player()
 
 Player::~Player() {
   WorldManager *const world = WorldManager::getInstance();
-  for (int i = 0; i < dialogueCount; ++i) {
-    dialogues[i]->detachPlayer();
-    world->mark_for_delete(dialogues[i]);
+  for (Dialogue *dialogue : dialogues) {
+    dialogue->detachPlayer();
+    world->mark_for_delete(dialogue);
   }
-  dialogueCount = 0;
+  dialogues.clear();
 }
 
 int Player::eventHandler(Event *event) {
@@ -201,15 +174,15 @@ void Player::xpGain(int amount) {
 
 void Player::levelUp() {
   xp = 0;  // what went past xpNeeded is dropped
-  xpNeeded *= 2;
+  xpNeeded *= XP_NEEDED_FACTOR;
   ++level;
   for (int i = 0; i < PARTY_SIZE; ++i) {
-    maxHP[i] += kLevelHP;
-    maxMP[i] += kLevelMP;
+    maxHP[i] += LEVEL_HP;
+    maxMP[i] += LEVEL_MP;
     hp[i] = maxHP[i];
     mp[i] = maxMP[i];
-    atk[i] += kLevelATK;
-    def[i] += kLevelDEF;
+    atk[i] += LEVEL_ATK;
+    def[i] += LEVEL_DEF;
   }
   if (level == kRemarkLevel) {
     new Dialogue(this, SCRIPT_LEVEL_REMARK, END_TO_FIELD);
@@ -225,7 +198,7 @@ void Player::move(int dx, int dy) {
     new Dialogue(this, SCRIPT_GOAL, END_TO_BOSS_BATTLE);  // the rival, then the boss battle
     return;
   }
-  if (rng.roll() % 100 >= kEncounterChance) {
+  if (rng.roll() % ENCOUNTER_ROLL >= ENCOUNTER_CHANCE) {
     return;
   }
   const int start = conversationFor(kBeforeBattle, encounters);
@@ -264,29 +237,20 @@ void Player::kbd(EventKeyboard *e) {
   }
 }
 
-void Player::addDialogue(Dialogue *dialogue) {
-  if (dialogueCount < MAX_PARTY_DIALOGUES) {
-    dialogues[dialogueCount++] = dialogue;
-  }
-}
+void Player::addDialogue(Dialogue *dialogue) { dialogues.push_back(dialogue); }
 
 void Player::removeDialogue(Dialogue *dialogue) {
-  for (int i = 0; i < dialogueCount; ++i) {
-    if (dialogues[i] == dialogue) {
-      for (int j = i + 1; j < dialogueCount; ++j) {
-        dialogues[j - 1] = dialogues[j];
-      }
-      --dialogueCount;
-      return;
-    }
+  const auto listed = std::find(dialogues.begin(), dialogues.end(), dialogue);
+  if (listed != dialogues.end()) {
+    dialogues.erase(listed);
   }
 }
 
-int Player::getDialogueCount() const { return dialogueCount; }
+int Player::getDialogueCount() const { return static_cast<int>(dialogues.size()); }
 
 void Player::endBattle() {
   // A conversation made during the battle (the level-6 remark) keeps the field hidden.
-  mode = dialogueCount == 0 ? MODE_FIELD : MODE_DIALOGUE;
+  mode = dialogues.empty() ? MODE_FIELD : MODE_DIALOGUE;
   const int start = conversationFor(kAfterBattle, encounters);
   if (start >= 0) {
     new Dialogue(this, start, END_TO_FIELD);

@@ -2,15 +2,14 @@
 #define PLAYER_H
 
 #include <string>
+#include <vector>
 
+#include "Balance.h"
 #include "Object.h"
 #include "RNG.h"
 
 class Dialogue;
 class EventKeyboard;
-
-constexpr int PARTY_SIZE = 4;
-constexpr int MAX_PARTY_DIALOGUES = 8;  // conversations of one party running at once
 
 // The party's modes: what the arrow keys do and whether the field is drawn.
 constexpr int MODE_FIELD = 0;     // arrows walk; the field is drawn
@@ -67,29 +66,28 @@ class Player : public Object {
   void kbd(EventKeyboard *e);
 
   // the party's running conversations (registered by Dialogue)
-  void addDialogue(Dialogue *dialogue);     // ignored when MAX_PARTY_DIALOGUES already run
+  void addDialogue(Dialogue *dialogue);     // every one, however many run
   void removeDialogue(Dialogue *dialogue);  // no change when it is not listed
   int getDialogueCount() const;
 
  private:
   void endBattle();  // END_BATTLE_EVENT: back to the field, the conversation after it, the count
 
-  int hp[PARTY_SIZE];             // current hit points
-  int maxHP[PARTY_SIZE];          // maximum hit points
-  int mp[PARTY_SIZE];             // current magic points
-  int maxMP[PARTY_SIZE];          // maximum magic points
-  int atk[PARTY_SIZE];            // attack
-  int def[PARTY_SIZE];            // defence
-  std::string spell[PARTY_SIZE];  // each member's one spell
-  int xp;                         // experience toward the next level, one pool for the party
-  int xpNeeded;                   // experience at which the next level is reached
-  int level;                      // the party's level
-  std::string name[PARTY_SIZE];   // member names
-  int mode;                       // MODE_FIELD, MODE_BATTLE or MODE_DIALOGUE
-  int encounters;                 // battles ended so far, won or run from
-  RNG rng;                        // the encounter rolls
-  Dialogue *dialogues[MAX_PARTY_DIALOGUES];  // running conversations, not owned
-  int dialogueCount;                         // entries in use
+  int hp[PARTY_SIZE];                 // current hit points
+  int maxHP[PARTY_SIZE];              // maximum hit points
+  int mp[PARTY_SIZE];                 // current magic points
+  int maxMP[PARTY_SIZE];              // maximum magic points
+  int atk[PARTY_SIZE];                // attack
+  int def[PARTY_SIZE];                // defence
+  std::string spell[PARTY_SIZE];      // each member's one spell
+  int xp;                             // experience toward the next level, one pool for the party
+  int xpNeeded;                       // experience at which the next level is reached
+  int level;                          // the party's level
+  std::string name[PARTY_SIZE];       // member names
+  int mode;                           // MODE_FIELD, MODE_BATTLE or MODE_DIALOGUE
+  int encounters;                     // battles ended so far, won or run from
+  RNG rng;                            // the encounter rolls
+  std::vector<Dialogue *> dialogues;  // running conversations, not owned
 };
 
 #endif

@@ -84,8 +84,6 @@ struct Member {
 };
 constexpr int kMonsterHP = 175;
 constexpr int kBossHP = 1000;
-constexpr int kLastScriptLine = 41;
-constexpr int kEndMarkers[] = {7, 10, 13, 15, 17, 21, 23, 25, 29, 34, 36, 38, 41};
 constexpr int kMostObjects = 3;  // the party and a battle, or the party and two conversations
 
 struct Driver {
@@ -209,14 +207,7 @@ class Checks {
   std::string broken;
 };
 
-bool isEndMarker(int line) {
-  for (const int marker : kEndMarkers) {
-    if (marker == line) {
-      return true;
-    }
-  }
-  return false;
-}
+bool isEndMarker(int line) { return std::string(Dialogue::scriptLine(line)) == "endPoint"; }
 
 void checkParty(Checks &c, const Player *party) {
   const int level = party->getLevel();
@@ -263,7 +254,7 @@ void checkScenes(Checks &c, const Survey &w) {
   const int mode = battle ? MODE_BATTLE : w.dialogues.empty() ? MODE_FIELD : MODE_DIALOGUE;
   c.expect(party->getMode() == mode, "the party's mode is the scene that runs");
   for (const Dialogue *d : w.dialogues) {
-    c.expect(d->getIndex() >= 0 && d->getIndex() <= kLastScriptLine && !isEndMarker(d->getIndex()),
+    c.expect(d->getIndex() >= 0 && d->getIndex() < SCRIPT_LENGTH && !isEndMarker(d->getIndex()),
              "a conversation shows a line of the script, never an end marker");
   }
 }

@@ -26,51 +26,8 @@ using namespace scenetest;
 
 int worldCount() { return WorldManager::getInstance()->getAllObjects().getCount(); }
 
-// The story, entry by entry.
-const char *const kScript[SCRIPT_LENGTH] = {
-    "Brant: We gotta hurry, it's almost 3:00 p.m.",
-    "Corin: I can't believe you're actually going to fight this guy.",
-    "Brant: Of course I am. Now let's go, the flagpole is right over there.",
-    "Tamsin: Are we even allowed to be here?",
-    "Tamsin: I've heard this field is owned by the king.",
-    "Maelis: Of course we're ****ing allowed on this ****ing field.",
-    "Maelis: I'm tired of ****ing chatting, I want to go ****ing fight!",
-    "endPoint",
-    "Brant: Why can't we move?",
-    "Corin: Random encounter!",
-    "endPoint",
-    "Brant: So, we can move again right?",
-    "Maelis: Of course we can ****ing move again.",
-    "endPoint",
-    "Brant: Oh no, not again.",
-    "endPoint",
-    "Brant: I think I'm getting kind of used to these.",
-    "endPoint",
-    "Brant: Oh my God, I'm so sick of these random encounters. This is so not fair.",
-    "Maelis: Life's not ****ing fair.",
-    "Corin: It's okay, we'll be way over leveled for our fight at the flagpole.",
-    "endPoint",
-    "Brant: Yeah, we're definetly over leveled.",
-    "endPoint",
-    "Brant: Aww, c'mon.",
-    "endPoint",
-    "Brant: Enough is enough.",
-    "Maelis: I've had enough of these mother ****ing random encounters",
-    "Maelis: on this mother ****ing field.",
-    "endPoint",
-    "Varek: So, you actually decided to show up.",
-    "Brant: I wouldn't miss an opportunity to kick your ass.",
-    "Varek: I'm afraid you won't have that chance.",
-    "Varek: Come forth, my creature of Darkness.",
-    "endPoint",
-    "Boss: This isn't even my final form!",
-    "endPoint",
-    "Varek: My pet! Nooooo!",
-    "endPoint",
-    "Narrator: And then they kicked his ass.",
-    "Narrator: The End.",
-    "endPoint",
-};
+// The story, entry by entry, as the game holds it.
+std::string scriptLine(int entry) { return Dialogue::scriptLine(entry); }
 
 class DialogueTest : public SceneTest {};
 
@@ -85,14 +42,14 @@ TEST_F(DialogueTest, EveryConversationShowsItsLinesUpToTheEndMarker) {
     Player *party = partyOnField();
     Dialogue *dialogue = new Dialogue(party, start, 0);
     int index = start;
-    while (std::string(kScript[index]) != "endPoint") {
+    while (scriptLine(index) != "endPoint") {
       SCOPED_TRACE("entry " + std::to_string(index));
       ASSERT_EQ(dialogue->getIndex(), index);
       testterm::drawWorld();
-      EXPECT_EQ(testterm::row(18), padded(kScript[index]));
+      EXPECT_EQ(testterm::row(18), padded(scriptLine(index)));
       keyToWorld(NEXT_KEY);
       ++index;
-      if (std::string(kScript[index]) != "endPoint") {
+      if (scriptLine(index) != "endPoint") {
         ASSERT_EQ(objectsOf<Dialogue>().size(), 1u);
       }
     }
@@ -262,8 +219,8 @@ TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {
   Player *party = new Player;  // the opening conversation, 7 lines
   new Dialogue(party, 26, 0);  // 3 lines, drawn after it
   testterm::drawWorld();
-  std::string overlaid = kScript[0];
-  overlaid.replace(0, std::string(kScript[26]).size(), kScript[26]);
+  std::string overlaid = scriptLine(0);
+  overlaid.replace(0, scriptLine(26).size(), scriptLine(26));
   EXPECT_EQ(testterm::row(18), padded(overlaid));
   EXPECT_EQ(testterm::row(15), std::string(80, '-'));
   EXPECT_EQ(testterm::row(21), padded(std::string(74, ' ') + "|x|"));
@@ -344,6 +301,22 @@ TEST_F(DialogueTest, AnyConversationLeavesThePartysListAndTheOthersStay) {
     EXPECT_EQ(worldCount(), 1);
     EXPECT_EQ(party->getMode(), MODE_FIELD);
   }
+}
+
+// However many conversations run, the party's deletion ends every one: none
+// is left behind in the world with a pointer to the party gone.
+TEST_F(DialogueTest, EveryConversationOfAPartyEndsWithIt) {
+  Player *party = partyOnField();
+  constexpr int kMany = 12;
+  for (int i = 0; i < kMany; ++i) {
+    new Dialogue(party, SCRIPT_BEFORE_SECOND_BATTLE, END_TO_BATTLE);
+  }
+  EXPECT_EQ(party->getDialogueCount(), kMany);
+  ASSERT_EQ(worldCount(), kMany + 1);
+
+  WorldManager::getInstance()->mark_for_delete(party);
+  WorldManager::getInstance()->update();
+  EXPECT_EQ(worldCount(), 0) << "a conversation outlived its party";
 }
 
 TEST_F(DialogueTest, AConversationEndingBesideAnotherKeepsTheFieldHidden) {
