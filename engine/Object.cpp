@@ -52,7 +52,7 @@ void Object::setPosition(Position newPosition) { position = newPosition; }
 Position Object::getPosition() const { return position; }
 
 int Object::setAltitude(int newAltitude) {
-  if (newAltitude < 0 || newAltitude > 4) {
+  if (newAltitude < WorldManager::LOWEST_ALTITUDE || newAltitude > WorldManager::HIGHEST_ALTITUDE) {
     return -1;
   }
   altitude = newAltitude;

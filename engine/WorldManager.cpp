@@ -5,11 +5,6 @@
 #include "Object.h"
 #include "ObjectListIterator.h"
 
-namespace {
-constexpr int kLowestAltitude = 0;
-constexpr int kHighestAltitude = 4;
-}  // namespace
-
 WorldManager::WorldManager() {
   setType("WorldManager");
   WorldManager::startUp();
@@ -67,7 +62,7 @@ void WorldManager::update() {
 }
 
 void WorldManager::draw() {
-  for (int altitude = kLowestAltitude; altitude <= kHighestAltitude; ++altitude) {
+  for (int altitude = LOWEST_ALTITUDE; altitude <= HIGHEST_ALTITUDE; ++altitude) {
     ObjectListIterator it(&objectList);
     for (it.first(); !it.isDone(); it.next()) {
       Object *object = it.currentObject();

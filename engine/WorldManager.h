@@ -14,6 +14,11 @@ class WorldManager : public Manager {
  public:
   static WorldManager *getInstance();
 
+  // The drawing layers: an object's altitude lies between them, and the
+  // higher layers are drawn over the lower ones.
+  static constexpr int LOWEST_ALTITUDE = 0;
+  static constexpr int HIGHEST_ALTITUDE = 4;
+
   int startUp() override;    // returns 1
   void shutDown() override;  // objects are neither removed nor deleted
 
