@@ -5,12 +5,13 @@
 
 #include "Manager.h"
 
-// The one diagnostic channel: "quillwork.log" in the working directory, made
-// afresh at each start (an earlier log is replaced), one time-stamped line
-// per message. The log is
-// written only to an ordinary file of that name, or to one made for it: never
-// through a symbolic link, to a named pipe, a device or a second name of some
-// other file. When there is no log the lines are dropped and the game runs on.
+// The one diagnostic channel: "quillwork.log" in the working directory,
+// emptied at each start and written in place (its mode, owner and inode
+// stay), one time-stamped line per message. The log is written only to an
+// ordinary file of that one name, or to one made under it when nothing has
+// it: never through a symbolic link, to a named pipe, a device or a second
+// name of some other file. When there is no log the lines are dropped and
+// the game runs on.
 class LogManager : public Manager {
  public:
   static LogManager *getInstance();
