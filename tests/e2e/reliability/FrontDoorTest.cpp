@@ -85,8 +85,8 @@ struct Options {
   const char *args;
   const char *stdoutTo;  // where standard output goes
   int status;
-  const char *printed;  // the start of standard output, or "" for none
-  const char *named;    // in the one line on standard error, or nullptr for none
+  const char *printed;          // the start of standard output, or "" for none
+  const char *named;            // in the one line on standard error, or nullptr for none
   const char *argv0 = nullptr;  // the name the game is started under, if not its path
 };
 
@@ -130,11 +130,10 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
   const int limit = 10 * slowdown();
   int status = -1;
   // bash's exec gives the game another argv[0].
-  const std::string binary =
-      options.argv0 == nullptr
-          ? quoted(WILDJOG_E2E_BINARY)
-          : "bash -c 'exec -a \"$0\" \"$@\"' " + quoted(options.argv0) + " " +
-                quoted(WILDJOG_E2E_BINARY);
+  const std::string binary = options.argv0 == nullptr
+                                 ? quoted(WILDJOG_E2E_BINARY)
+                                 : "bash -c 'exec -a \"$0\" \"$@\"' " + quoted(options.argv0) +
+                                       " " + quoted(WILDJOG_E2E_BINARY);
   const std::string echoed =
       shellOutput("cd " + quoted(dir) + " && env " + kSanitizerEnv + " timeout -s KILL " +
                       std::to_string(limit) + " " + binary + " " + options.args +
