@@ -71,11 +71,12 @@ const char *refusalOfOpen(int error) {
   return now == nullptr && error == ENXIO ? notOrdinaryType(S_IFIFO) : now;
 }
 
-// Whether the descriptor's file still has the name it was opened by. The
-// kernel marks a name of an open file once it is unlinked or replaced, and
-// such a name never becomes the file's again; so when it still holds after
-// the file's count of names was read, that count was of a file named
-// quillwork.log. Without /proc to ask, the count alone must do.
+// Whether the descriptor's file still has the name it was opened by. /proc
+// shows that name, marked " (deleted)" once it is unlinked or replaced, and
+// a name so lost never becomes the file's again: so when it still holds
+// after the file's count of names was read, that count was of a file named
+// quillwork.log, not of another file whose second name came and went.
+// Without /proc to ask, the count alone must do.
 bool stillNamedLog(int fd) {
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -139,8 +140,7 @@ Try tryToOpen(int *fd, const char **reason) {
   if (*reason != nullptr) {
     return closeAnd(*fd, Try::kRefused);
   }
-  // The one name counted may have been another file's, with a second name
-  // that came and went.
+  // The one name counted may be another file's (see stillNamedLog).
   if (!stillNamedLog(*fd)) {
     return closeAnd(*fd, Try::kLookAgain);
   }
@@ -193,8 +193,8 @@ int LogManager::startUp() {
   if (logFile != nullptr) {
     std::fclose(logFile);
   }
-  // Without a log (a read-only directory, a link or a pipe of that name)
-  // logFile stays null and every line is dropped.
+  // Without a log (a read-only directory holding none, a link or a pipe of
+  // that name) logFile stays null and every line is dropped.
   logFile = openLog(&noLogReason);
   Manager::startUp();
   writeLog("log manager has started!");

@@ -25,8 +25,8 @@ class LogManager : public Manager {
   // Writes "|Time:  " time "|  Message:  " message "\n"; always returns 0.
   int writeLog(const char *format, ...) const __attribute__((format(printf, 2, 3)));
   // Why there is no log when something else had its name ("quillwork.log is
-  // a named pipe"); null when the log is written, or could not be opened for
-  // an ordinary reason such as a read-only directory.
+  // a named pipe"); null when the log is written, or could not be had for an
+  // ordinary reason such as a read-only directory that holds none.
   const char *getNoLogReason() const;
 
  private:
