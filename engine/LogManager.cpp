@@ -1,5 +1,6 @@
 #include "LogManager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,13 @@ const char *refusalOfOpen(int error) {
 // quillwork.log, not of another file whose second name came and went.
 // Without /proc to ask, the count alone must do.
 bool stillNamedLog(int fd) {
+  // An unlink counts the name away before it marks it lost, both while it
+  // holds the directory, which a read of the directory waits for: so a
+  // count read before this read is never newer than the mark read after it.
+  if (DIR *const directory = opendir(".")) {
+    readdir(directory);
+    closedir(directory);
+  }
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   char path[4096];
