@@ -82,8 +82,9 @@ bool stillNamedLog(int fd) {
   // An unlink counts the name away before it marks it lost, both while it
   // holds the directory, which a read of the directory waits for: so a
   // count read before this read is never newer than the mark read after it.
+  // (A directory the game may not read is not waited for.)
   if (DIR *const directory = opendir(".")) {
-    readdir(directory);
+    static_cast<void>(readdir(directory));  // only the wait matters
     closedir(directory);
   }
   char link[32];
