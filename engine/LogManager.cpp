@@ -1,5 +1,6 @@
 #include "LogManager.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,32 +9,46 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace {
 constexpr const char *kLogFileName = "quillwork.log";
 
-// Why the log may not go where its name leads; null for an ordinary file with
-// that one name, which the log may empty and write.
-const char *notOrdinary(const struct stat &info) {
-  if (S_ISREG(info.st_mode)) {
-    return info.st_nlink > 1 ? "quillwork.log has more than one name (a hard link)" : nullptr;
+// Looks at the name before opening it, and again after the name changed
+// hands in between: a few looks, then the game plays without a log.
+constexpr int kLooks = 4;
+
+// Why the log may not be written to a file of this type; null for an
+// ordinary file.
+const char *notOrdinaryType(mode_t mode) {
+  if (S_ISREG(mode)) {
+    return nullptr;
   }
-  if (S_ISLNK(info.st_mode)) {
+  if (S_ISLNK(mode)) {
     return "quillwork.log is a symbolic link";
   }
-  if (S_ISFIFO(info.st_mode)) {
+  if (S_ISFIFO(mode)) {
     return "quillwork.log is a named pipe";
   }
-  if (S_ISDIR(info.st_mode)) {
+  if (S_ISDIR(mode)) {
     return "quillwork.log is a directory";
   }
-  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
     return "quillwork.log is a device";
   }
-  if (S_ISSOCK(info.st_mode)) {
+  if (S_ISSOCK(mode)) {
     return "quillwork.log is a socket";
   }
   return "quillwork.log is not an ordinary file";
+}
+
+// Why the log may not go where its name leads; null for an ordinary file with
+// that one name, which the log may empty and write.
+const char *notOrdinary(const struct stat &info) {
+  if (S_ISREG(info.st_mode) && info.st_nlink > 1) {
+    return "quillwork.log has more than one name (a hard link)";
+  }
+  return notOrdinaryType(info.st_mode);
 }
 
 // The reason for what has the name now, if anything has it.
@@ -42,50 +57,132 @@ const char *reasonNow() {
   return lstat(kLogFileName, &info) == 0 ? notOrdinary(info) : nullptr;
 }
 
-// A fresh file of our own beside the log, made under a name of its own with
-// the log's mode; its name in `name`. -1 when none can be made (a read-only
-// directory, or a hundred names all taken).
-int makeFreshFile(char (&name)[64]) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(name, sizeof name, "%s.%ld.%d.new", kLogFileName, static_cast<long>(getpid()),
-                  attempt);
-    const int fd =
-        open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) {
-      return fd;
-    }
+// Why opening the name that was there failed: it had become a link (refused
+// by O_NOFOLLOW), a directory, or a named pipe without a reader (refused by
+// O_NONBLOCK); else what has the name now, or null for an ordinary failure
+// (a file the game may not write).
+const char *refusalOfOpen(int error) {
+  if (error == ELOOP) {
+    return notOrdinaryType(S_IFLNK);
   }
-  return -1;
+  if (error == EISDIR) {
+    return notOrdinaryType(S_IFDIR);
+  }
+  const char *const now = reasonNow();  // ENXIO is a socket's answer too
+  return now == nullptr && error == ENXIO ? notOrdinaryType(S_IFIFO) : now;
 }
 
-// Opens the log emptied, but writes only a file made now: whatever has the
-// name is never opened. The look first keeps the refusals (a link, a pipe, a
-// device, a second name of another file); the name may change hands after
-// it, so the log is written to a fresh file that then takes the name over.
-// A rename replaces the name itself and never reaches through it to another
-// file. Returns null, with *reason saying why when something else has the
-// name, when there is no log.
-FILE *openLog(const char **reason) {
-  *reason = reasonNow();
+// Whether the descriptor's file still has the name it was opened by. /proc
+// shows that name, marked " (deleted)" once it is unlinked or replaced, and
+// a name so lost never becomes the file's again: so when it still holds
+// after the file's count of names was read, that count was of a file named
+// quillwork.log, not of another file whose second name came and went.
+// Without /proc to ask, the count alone must do.
+bool stillNamedLog(int fd) {
+  // An unlink counts the name away before it marks it lost, both while it
+  // holds the directory, which a read of the directory waits for: so a
+  // count read before this read is never newer than the mark read after it.
+  // (A directory the game may not read is not waited for.)
+  if (DIR *const directory = opendir(".")) {
+    static_cast<void>(readdir(directory));  // only the wait matters
+    closedir(directory);
+  }
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  char path[4096];
+  const ssize_t length = readlink(link, path, sizeof path);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path) {
+    return true;
+  }
+  const std::string name(path, static_cast<std::size_t>(length));
+  const std::string ending = std::string("/") + kLogFileName;
+  return name.size() >= ending.size() &&
+         name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// How one try at the log ended.
+enum class Try { kOpened, kRefused, kLookAgain };
+
+Try closeAnd(int fd, Try result) {
+  close(fd);
+  return result;
+}
+
+// One try at the log, the descriptor in *fd. The look keeps the refusals;
+// then the name is opened without following a link, without creating and
+// without waiting for a pipe's reader or, when nothing had it, made anew
+// under it. The name may change hands between these steps, so only the open
+// file itself is trusted: it is emptied only when it is an ordinary file
+// with one name, the very file the look saw. *reason says why there is no
+// log when something else has the name.
+Try tryToOpen(int *fd, const char **reason) {
+  struct stat seen {};
+  const bool there = lstat(kLogFileName, &seen) == 0;
+  *reason = there ? notOrdinary(seen) : nullptr;
   if (*reason != nullptr) {
-    return nullptr;
+    return Try::kRefused;
   }
-  char name[64];
-  const int fd = makeFreshFile(name);
-  if (fd < 0) {
-    return nullptr;
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  *fd = there ? open(kLogFileName, kFlags) : open(kLogFileName, kFlags | O_CREAT | O_EXCL, 0666);
+  if (*fd < 0) {
+    const int error = errno;
+    // Made, or taken away, by another since the look.
+    if (error == (there ? ENOENT : EEXIST)) {
+      return Try::kLookAgain;
+    }
+    // A failure to make one (a read-only directory, no inode left) is no
+    // refusal: the game says nothing of it.
+    *reason = there ? refusalOfOpen(error) : nullptr;
+    return Try::kRefused;
   }
-  if (rename(name, kLogFileName) != 0) {
-    unlink(name);
-    close(fd);
-    *reason = reasonNow();  // a directory may have taken the name meanwhile
-    return nullptr;
+  struct stat opened {};
+  if (fstat(*fd, &opened) != 0) {
+    return closeAnd(*fd, Try::kRefused);
   }
-  FILE *file = fdopen(fd, "w");
-  if (file == nullptr) {
-    close(fd);
+  // Unlinked or replaced since the look: the name is no longer this file's.
+  if (opened.st_nlink == 0 ||
+      (there && (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino))) {
+    return closeAnd(*fd, Try::kLookAgain);
   }
-  return file;
+  // A device is never emptied nor written.
+  *reason = notOrdinary(opened);
+  if (*reason != nullptr) {
+    return closeAnd(*fd, Try::kRefused);
+  }
+  // The one name counted may be another file's (see stillNamedLog).
+  if (!stillNamedLog(*fd)) {
+    return closeAnd(*fd, Try::kLookAgain);
+  }
+  if (ftruncate(*fd, 0) != 0) {
+    return closeAnd(*fd, Try::kRefused);
+  }
+  // An ordinary file never blocks; the flag is cleared all the same.
+  fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+  return Try::kOpened;
+}
+
+// The log, emptied and written in place, so that its mode, owner, extended
+// attributes and inode stay and nothing else is ever made beside it.
+// Returns null, with *reason saying why when something else has the name,
+// when there is no log.
+FILE *openLog(const char **reason) {
+  *reason = nullptr;
+  for (int look = 0; look < kLooks; ++look) {
+    int fd = -1;
+    const Try result = tryToOpen(&fd, reason);
+    if (result == Try::kRefused) {
+      return nullptr;
+    }
+    if (result == Try::kOpened) {
+      FILE *const file = fdopen(fd, "w");
+      if (file == nullptr) {
+        close(fd);
+      }
+      return file;
+    }
+  }
+  *reason = "quillwork.log kept changing hands while the log was opened";
+  return nullptr;
 }
 }  // namespace
 
@@ -100,8 +197,13 @@ LogManager *LogManager::getInstance() {
 }
 
 int LogManager::startUp() {
-  // Without a log (a read-only directory, a link or a pipe of that name)
-  // logFile stays null and every line is dropped.
+  // Started again: the earlier stream's lines go out before the file is
+  // emptied, and its descriptor is not left behind.
+  if (logFile != nullptr) {
+    std::fclose(logFile);
+  }
+  // Without a log (a read-only directory holding none, a link or a pipe of
+  // that name) logFile stays null and every line is dropped.
   logFile = openLog(&noLogReason);
   Manager::startUp();
   writeLog("log manager has started!");

@@ -5,12 +5,13 @@
 
 #include "Manager.h"
 
-// The one diagnostic channel: "quillwork.log" in the working directory, made
-// afresh at each start (an earlier log is replaced), one time-stamped line
-// per message. The log is
-// written only to an ordinary file of that name, or to one made for it: never
-// through a symbolic link, to a named pipe, a device or a second name of some
-// other file. When there is no log the lines are dropped and the game runs on.
+// The one diagnostic channel: "quillwork.log" in the working directory,
+// emptied at each start and written in place (its mode, owner and inode
+// stay), one time-stamped line per message. The log is written only to an
+// ordinary file of that one name, or to one made under it when nothing has
+// it: never through a symbolic link, to a named pipe, a device or a second
+// name of some other file. When there is no log the lines are dropped and
+// the game runs on.
 class LogManager : public Manager {
  public:
   static LogManager *getInstance();
@@ -24,8 +25,8 @@ class LogManager : public Manager {
   // Writes "|Time:  " time "|  Message:  " message "\n"; always returns 0.
   int writeLog(const char *format, ...) const __attribute__((format(printf, 2, 3)));
   // Why there is no log when something else had its name ("quillwork.log is
-  // a named pipe"); null when the log is written, or could not be opened for
-  // an ordinary reason such as a read-only directory.
+  // a named pipe"); null when the log is written, or could not be had for an
+  // ordinary reason such as a read-only directory that holds none.
   const char *getNoLogReason() const;
 
  private:

@@ -50,9 +50,9 @@ constexpr const char *kVersion =
 // The first scene; the world owns it from its construction.
 void populateWorld() { new TitleScreen; }
 
-// Prints text on standard output; a status to exit with: 0, or kCannotRun
-// when it could not be written (a full disk, a closed pipe).
-int printAndExit(const char *text) {
+// Prints text on standard output and returns the status to exit with: 0,
+// or kCannotRun when it could not be written (a full disk, a closed pipe).
+int printText(const char *text) {
   std::fputs(text, stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "wildjog: cannot write to standard output\n");
@@ -77,16 +77,23 @@ int takeOptions(int argc, char **argv) {
   opterr = 0;  // the messages below are ours
   bool help = false;
   bool version = false;
-  int option = 0;
-  // "+": stop at the first word that is not an option, so that it is named below.
-  while ((option = getopt_long(argc, argv, "+hvV", kOptions, nullptr)) != -1) {
+  for (;;) {
+    // The word getopt reads now: "+" takes the words in order and stops at
+    // the first that is not an option, and inside a cluster of short options
+    // optind stays on the cluster until its last letter.
+    const int wordIndex = optind;
+    const int option = getopt_long(argc, argv, "+hvV", kOptions, nullptr);
+    if (option == -1) {
+      break;
+    }
     if (option == 'h') {
       help = true;
     } else if (option == 'v' || option == 'V') {
       version = true;
     } else {
-      // A long option is named as written; a short one may sit in a cluster.
-      const std::string word = argv[optind - 1];
+      // A long option is named as written (with a value it does not take,
+      // too); a short one by its letter.
+      const std::string word = argv[wordIndex];
       const bool longForm = word.rfind("--", 0) == 0;
       return badUsage("invalid option", longForm ? word : "-" + std::string(1, char(optopt)));
     }
@@ -95,10 +102,10 @@ int takeOptions(int argc, char **argv) {
     return badUsage("unexpected argument", argv[optind]);
   }
   if (help) {
-    return printAndExit(kUsage);
+    return printText(kUsage);
   }
   if (version) {
-    return printAndExit(kVersion);
+    return printText(kVersion);
   }
   return -1;
 }

@@ -1,6 +1,7 @@
 #include "LogManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -8,9 +9,11 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -238,21 +241,32 @@ TEST(LogManagerDeathTest, StillWritesAfterShutDown) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Started again, the log manager answers 1, as every manager does, and begins
-// the log afresh.
-TEST(LogManagerDeathTest, StartsAgainWithOneAndAFreshLog) {
+// Started again, the log manager answers 1, as every manager does, and
+// empties the same file: a reader that has it open, as `tail -f` does, reads
+// the new start's line there.
+TEST(LogManagerDeathTest, StartsAgainWithOneEmptyingTheSameFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         LogManager *log = LogManager::getInstance();
         log->setFlush(true);  // nothing of the first log left in its stream's buffer
         log->writeLog("from before");
+        const int reader = open("quillwork.log", O_RDONLY | O_CLOEXEC);
         log->shutDown();
         const bool answered = log->startUp() == 1;
+        log->writeLog("after");
         static const std::regex only(
-            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)");
-        const bool fresh = std::regex_match(testterm::logText(), only);
-        std::exit(answered && log->isStarted() && fresh ? 0 : 1);
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)"
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  after\n)");
+        const std::string byName = testterm::logText();
+        char held[512] = {};
+        const ssize_t length = pread(reader, held, sizeof held - 1, 0);
+        const std::string byReader(held, length > 0 ? static_cast<std::size_t>(length) : 0);
+        std::fprintf(stderr, "by name:\n%sby the reader:\n%s", byName.c_str(), byReader.c_str());
+        std::exit(answered && log->isStarted() && std::regex_match(byName, only) &&
+                          byReader == byName
+                      ? 0
+                      : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -294,6 +308,37 @@ bool canMakeDevices() {
   return made;
 }
 
+// An access list of its own on `path` (nobody may read it too), written as
+// the kernel keeps it, so no tool is needed; false where the file system
+// keeps none.
+bool giveAccessList(const char *path) {
+  struct Entry {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  };
+  struct List {
+    std::uint32_t version;
+    Entry entries[5];
+  };
+  // The owner, the user nobody, the group, the mask, the others.
+  const List list = {2, {{0x01, 6, 0}, {0x02, 4, 65534}, {0x04, 0, 0}, {0x10, 4, 0}, {0x20, 0, 0}}};
+  return setxattr(path, "system.posix_acl_access", &list, sizeof list, 0) == 0;
+}
+
+std::string accessList(const char *path) {
+  char list[256];
+  const ssize_t length = getxattr(path, "system.posix_acl_access", list, sizeof list);
+  return length > 0 ? std::string(list, static_cast<std::size_t>(length)) : "";
+}
+
+// Whether this file system keeps access lists: tried on a file of its own.
+bool keepsAccessLists() {
+  std::ofstream("acl-probe");
+  const bool kept = giveAccessList("acl-probe");
+  std::remove("acl-probe");
+  return kept;
+}
+
 // What may have the log's name when the game starts. The log is written only
 // to an ordinary file; anything else is left as it was, with a reason to give.
 TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
@@ -306,6 +351,8 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
     bool needsRoot;       // only root may make it
   };
   static const char kPrecious[] = "precious\n";
+  static struct stat earlier;  // the earlier log, as it was
+  static std::string earlierList;
   static auto makePrecious = [] { std::ofstream("precious") << kPrecious; };
   static auto preciousIntact = [] {
     std::ifstream in("precious");
@@ -314,14 +361,29 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
     return text.str() == kPrecious;
   };
   const Case cases[] = {
-      {"nothing", [] {}, nullptr, [] { return true; }, false},
-      // Replaced by a fresh log: the earlier one's mode is not kept.
+      // Made for anyone to read and write, but for the umask.
+      {"nothing", [] {}, nullptr,
+       [] {
+         struct stat info {};
+         return stat("quillwork.log", &info) == 0 && (info.st_mode & 07777) == 0666;
+       },
+       false},
+      // Emptied in place: the same file, its mode and its access list kept.
       {"an ordinary file",
        [] {
          std::ofstream("quillwork.log") << "an earlier run\n";
          chmod("quillwork.log", 0600);
+         giveAccessList("quillwork.log");  // where the file system keeps one
+         stat("quillwork.log", &earlier);
+         earlierList = accessList("quillwork.log");
        },
-       nullptr, [] { return true; }, false},
+       nullptr,
+       [] {
+         struct stat info {};
+         return stat("quillwork.log", &info) == 0 && info.st_ino == earlier.st_ino &&
+                info.st_mode == earlier.st_mode && accessList("quillwork.log") == earlierList;
+       },
+       false},
       {"a link to another file",
        [] {
          makePrecious();
@@ -378,6 +440,9 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
        },
        false},
   };
+  if (!keepsAccessLists()) {
+    std::printf("[ skipped  ] an access list on the log: this file system keeps none\n");
+  }
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
     if (row.needsRoot && !canMakeDevices()) {
@@ -396,15 +461,12 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
           const bool reasonRight = reason == nullptr
                                        ? row.reason == nullptr
                                        : row.reason != nullptr && std::string(reason) == row.reason;
-          // An ordinary log holds this run's two lines and nothing older, and
-          // anyone may read and write it but for the umask. (The others are
-          // not read: a named pipe would wait for a writer.)
+          // An ordinary log holds this run's two lines and nothing older.
+          // (The others are not read: a named pipe would wait for a writer.)
           bool written = true;
           if (row.reason == nullptr) {
             const std::string text = testterm::logText();
-            struct stat info {};
-            written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2 &&
-                      stat("quillwork.log", &info) == 0 && (info.st_mode & 07777) == 0666;
+            written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2;
           }
           std::fprintf(stderr, "reason %s, reason right %d, written right %d, untouched %d\n",
                        reason == nullptr ? "none" : reason, reasonRight, written, row.untouched());
@@ -414,50 +476,59 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
   }
 }
 
-// The name changing hands while the log starts: another process gives another
-// file the log's name and takes it away again as fast as it can. Whatever the
-// timing, the other file is never written, and nothing but the log and that
-// file is left in the directory.
-TEST(LogManagerDeathTest, ASecondNameComingAndGoingNeverLetsTheLogReachItsFile) {
+// The name changing hands while the log starts: another process gives
+// another file the log's name, as a second name or a symbolic link, and takes
+// it away again as fast as it can. Whatever the timing, the other file is
+// never emptied nor written, and nothing but the log and that file is left
+// in the directory.
+TEST(LogManagerDeathTest, ANameComingAndGoingNeverLetsTheLogReachAnotherFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        static const char kPrecious[] = "precious\n";
-        std::ofstream("precious") << kPrecious;
-        const pid_t racer = fork();
-        if (racer == 0) {
-          for (;;) {
-            link("precious", "quillwork.log");
-            unlink("quillwork.log");
-          }
-        }
-        LogManager *log = LogManager::getInstance();
-        for (int start = 0; start < 2000; ++start) {
-          log->shutDown();
-          log->startUp();
-          log->setFlush(true);
-          log->writeLog("start %d", start);
-        }
-        kill(racer, SIGKILL);
-        waitpid(racer, nullptr, 0);
-        std::ifstream in("precious");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string strays;
-        if (DIR *dir = opendir(".")) {
-          while (const dirent *entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != ".." && name != "precious" && name != "quillwork.log") {
-              strays += name + " ";
+  struct Case {
+    const char *name;
+    int (*giveName)(const char *, const char *);
+  };
+  const Case cases[] = {{"a second name", link}, {"a symbolic link", symlink}};
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          static const char kPrecious[] = "precious\n";
+          std::ofstream("precious") << kPrecious;
+          const pid_t racer = fork();
+          if (racer == 0) {
+            for (;;) {
+              row.giveName("precious", "quillwork.log");
+              unlink("quillwork.log");
             }
           }
-          closedir(dir);
-        }
-        std::fprintf(stderr, "precious now: %s; left behind: %s\n", text.str().c_str(),
-                     strays.c_str());
-        std::exit(text.str() == kPrecious && strays.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+          LogManager *log = LogManager::getInstance();
+          for (int start = 0; start < 2000; ++start) {
+            log->shutDown();
+            log->startUp();
+            log->setFlush(true);
+            log->writeLog("start %d", start);
+          }
+          kill(racer, SIGKILL);
+          waitpid(racer, nullptr, 0);
+          std::ifstream in("precious");
+          std::stringstream text;
+          text << in.rdbuf();
+          std::string strays;
+          if (DIR *dir = opendir(".")) {
+            while (const dirent *entry = readdir(dir)) {
+              const std::string name = entry->d_name;
+              if (name != "." && name != ".." && name != "precious" && name != "quillwork.log") {
+                strays += name + " ";
+              }
+            }
+            closedir(dir);
+          }
+          std::fprintf(stderr, "precious now: %s; left behind: %s\n", text.str().c_str(),
+                       strays.c_str());
+          std::exit(text.str() == kPrecious && strays.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // Preloaded into the game by the log's window tests: another process's move,
 // made at the worst moment while the game opens its log, and made once.
-// WILDJOG_LOG_SWAP=when:what, in the game's working directory:
-// - when "look": just after the game's look at quillwork.log (its lstat),
-//   whatever it saw, the name is given to `what`;
-// - when "fresh": just before the game creates any other file (the fresh one
-//   it writes the log to), that file's name is given to `what`;
+// WILDJOG_LOG_SWAP=when:what, in the game's working directory, takes the name
+// quillwork.log from whatever has it and gives it to `what`:
+// - when "look": just after the game's look at quillwork.log (its lstat);
+// - when "opened": just after the game's open of quillwork.log, before it
+//   can look at what it opened;
 // - what "hardlink": a second name of the file "precious"; "symlink": a
-//   symbolic link to it; "directory": an empty directory.
+//   symbolic link to it; "directory": an empty directory; "pipe": a named
+//   pipe.
 // Each swap made is written, as the name it took, to the file "swapped".
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -40,15 +41,24 @@ bool swapWanted(const char *when, const char **what) {
   return true;
 }
 
+// mkdir and mkfifo are declared beside lstat, in the header left out.
+int callWithMode(const char *function, const char *name, unsigned mode) {
+  using Make = int (*)(const char *, unsigned);
+  return reinterpret_cast<Make>(dlsym(RTLD_DEFAULT, function))(name, mode);
+}
+
 void giveNameTo(const char *name, const char *what) {
+  if (unlink(name) != 0) {
+    rmdir(name);
+  }
   if (std::strcmp(what, "hardlink") == 0) {
     link("precious", name);
   } else if (std::strcmp(what, "symlink") == 0) {
     symlink("precious", name);
   } else if (std::strcmp(what, "directory") == 0) {
-    // mkdir is declared beside lstat, in the header left out.
-    using MakeDirectory = int (*)(const char *, unsigned);
-    reinterpret_cast<MakeDirectory>(dlsym(RTLD_DEFAULT, "mkdir"))(name, 0755);
+    callWithMode("mkdir", name, 0755);
+  } else if (std::strcmp(what, "pipe") == 0) {
+    callWithMode("mkfifo", name, 0644);
   }
   const int record = realOpen()("swapped", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (record >= 0) {
@@ -96,13 +106,13 @@ int open(const char *path, int flags, ...) {
     va_start(arguments, flags);
     mode = va_arg(arguments, int);
     va_end(arguments);
-    const char *what = nullptr;
-    if (std::strchr(path, '/') == nullptr && std::strcmp(path, "quillwork.log") != 0 &&
-        swapWanted("fresh", &what)) {
-      giveNameTo(path, what);
-    }
   }
-  return realOpen()(path, flags, mode);
+  const int fd = realOpen()(path, flags, mode);
+  const char *what = nullptr;
+  if (std::strcmp(path, "quillwork.log") == 0 && swapWanted("opened", &what)) {
+    giveNameTo(path, what);
+  }
+  return fd;
 }
 
 }  // extern "C"

@@ -85,8 +85,9 @@ struct Options {
   const char *args;
   const char *stdoutTo;  // where standard output goes
   int status;
-  const char *printed;  // the start of standard output, or "" for none
-  const char *named;    // in the one line on standard error, or nullptr for none
+  const char *printed;          // the start of standard output, or "" for none
+  const char *named;            // in the one line on standard error, or nullptr for none
+  const char *argv0 = nullptr;  // the name the game is started under, if not its path
 };
 
 void PrintTo(const Options &options, std::ostream *out) { *out << options.name; }
@@ -102,6 +103,10 @@ const Options kOptions[] = {
     {"UnknownLongOption", "--bogus", "out.txt", 2, "", "invalid option '--bogus'"},
     {"UnknownShortOption", "-x", "out.txt", 2, "", "invalid option '-x'"},
     {"UnknownOptionAfterHelp", "-hx", "out.txt", 2, "", "invalid option '-x'"},
+    // Inside a cluster the bad letter is named, not the word before it.
+    {"UnknownOptionOpeningACluster", "--version -xh", "out.txt", 2, "", "invalid option '-x'"},
+    {"UnknownOptionInACluster", "--help -yq", "out.txt", 2, "", "invalid option '-y'"},
+    {"UnknownOptionUnderAnOddName", "-xh", "out.txt", 2, "", "invalid option '-x'", "--odd"},
     {"HelpWithAValue", "--help=yes", "out.txt", 2, "", "invalid option '--help=yes'"},
     {"AnArgument", "north", "out.txt", 2, "", "unexpected argument 'north'"},
     {"ArgumentAfterVersion", "--version north", "out.txt", 2, "", "unexpected argument 'north'"},
@@ -124,10 +129,15 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
   { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
   const int limit = 10 * slowdown();
   int status = -1;
+  // bash's exec gives the game another argv[0].
+  const std::string binary = options.argv0 == nullptr
+                                 ? quoted(WILDJOG_E2E_BINARY)
+                                 : "bash -c 'exec -a \"$0\" \"$@\"' " + quoted(options.argv0) +
+                                       " " + quoted(WILDJOG_E2E_BINARY);
   const std::string echoed =
       shellOutput("cd " + quoted(dir) + " && env " + kSanitizerEnv + " timeout -s KILL " +
-                      std::to_string(limit) + " " + quoted(WILDJOG_E2E_BINARY) + " " +
-                      options.args + " < /dev/null > " + options.stdoutTo + " 2> err.txt; echo $?",
+                      std::to_string(limit) + " " + binary + " " + options.args +
+                      " < /dev/null > " + options.stdoutTo + " 2> err.txt; echo $?",
                   &status);
   const Outcome run = collect(dir, std::atoi(echoed.c_str()));
   ASSERT_EQ(status, 0);

@@ -3,7 +3,9 @@
 // lead elsewhere: symbolic links, a named pipe, a second name of another file.
 // The game must play, draw and quit with status 0 all the same, leave what it
 // found as it was and, when something else had the log's name, say so in one
-// line on stderr.
+// line on stderr. And a writable log where the directory takes no new file
+// (read-only, or sticky with the log another user's): emptied and written in
+// place all the same.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,26 @@ namespace {
 
 constexpr const char *kNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
 
+constexpr const char *kEarlierLog = "|Time:  01 : 02 : 03|  Message:  an earlier game\n";
+
+// An earlier game's log in the working directory.
+void writeEarlierLog(const std::string &workdir, mode_t mode) {
+  const std::string log = workdir + "/quillwork.log";
+  std::ofstream(log) << kEarlierLog;
+  ::chmod(log.c_str(), mode);
+}
+
+// What must stay of a file when it is written in place (kept before the run
+// in "WORKDIR.before").
+std::string fileIdentity(const std::string &path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    return "none";
+  }
+  return "inode " + std::to_string(st.st_ino) + ", owner " + std::to_string(st.st_uid) + ", mode " +
+         std::to_string(st.st_mode & 07777) + ", links " + std::to_string(st.st_nlink);
+}
+
 struct Place {
   const char *name;
   // Makes the working directory under the test's directory; returns the
@@ -33,33 +55,68 @@ struct Place {
 
 void PrintTo(const Place &place, std::ostream *out) { *out << place.name; }
 
-std::string readOnly(const std::string &workdir, std::string *skip) {
-  ::mkdir(workdir.c_str(), 0555);
-  ::chmod(workdir.c_str(), 0555);
+// Runs the game as nobody when the test runs as root, who writes through
+// any mode; "" when the test's own user is not root.
+std::string asNobody(const std::string &workdir, std::string *skip) {
   if (::geteuid() != 0) {
-    return "";  // the mode alone keeps an ordinary user out
+    return "";
   }
-  // Root writes through any mode: the game runs as nobody instead, for whom
-  // the directory and everything on the way to it must be readable.
+  // Nobody must reach the directory and everything on the way to it.
   const std::string parent = workdir.substr(0, workdir.rfind('/'));
   ::chmod(parent.c_str(), 0755);
   int status = -1;
-  shellOutput(std::string(kNobody) + " sh -c " + quoted("touch " + quoted(workdir + "/probe")) +
-                  " 2>/dev/null",
-              &status);
-  if (status == 0) {
-    std::remove((workdir + "/probe").c_str());
-    *skip = "cannot make a directory that the game may not write: nobody wrote into it";
-    return "";
-  }
   shellOutput(std::string(kNobody) + " test -x " + quoted(WILDJOG_E2E_BINARY), &status);
   if (status != 0) {
     *skip =
         "cannot run the game as nobody (setpriv missing, not permitted, or the binary "
         "is out of nobody's reach)";
-    return "";
   }
   return kNobody;
+}
+
+// A read-only working directory, holding an earlier game's writable log
+// when `withLog`.
+std::string readOnlyDirectory(const std::string &workdir, std::string *skip, bool withLog) {
+  ::mkdir(workdir.c_str(), 0755);
+  if (withLog) {
+    writeEarlierLog(workdir, 0644);
+  }
+  ::chmod(workdir.c_str(), 0555);
+  const std::string prefix = asNobody(workdir, skip);
+  if (withLog && ::geteuid() == 0) {
+    ::chown((workdir + "/quillwork.log").c_str(), 65534, 65534);  // nobody's own log
+  }
+  if (!prefix.empty() && skip->empty()) {
+    int status = -1;
+    shellOutput(prefix + " sh -c " + quoted("touch " + quoted(workdir + "/probe")) + " 2>/dev/null",
+                &status);
+    if (status == 0) {
+      std::remove((workdir + "/probe").c_str());
+      *skip = "cannot make a directory that the game may not write: nobody wrote into it";
+    }
+  }
+  return prefix;
+}
+
+std::string readOnly(const std::string &workdir, std::string *skip) {
+  return readOnlyDirectory(workdir, skip, false);
+}
+
+std::string readOnlyWithALog(const std::string &workdir, std::string *skip) {
+  return readOnlyDirectory(workdir, skip, true);
+}
+
+// A sticky directory anyone may write, as /tmp is, with a log that anyone
+// may write but that belongs to another user: root's, the game run as nobody.
+std::string stickyWithAnothersLog(const std::string &workdir, std::string *skip) {
+  if (::geteuid() != 0) {
+    *skip = "only root can give the log to another user than the game's";
+    return "";
+  }
+  ::mkdir(workdir.c_str(), 01777);
+  ::chmod(workdir.c_str(), 01777);
+  writeEarlierLog(workdir, 0666);
+  return asNobody(workdir, skip);
 }
 
 std::string fullDevice(const std::string &workdir, std::string *skip) {
@@ -80,6 +137,12 @@ std::string directoryInTheWay(const std::string &workdir, std::string *) {
 
 void nothingWritten(const std::string &workdir) {
   EXPECT_FALSE(exists(workdir + "/quillwork.log")) << "a log appeared in a read-only directory";
+}
+
+// The earlier log emptied and written by this game, the same file as before.
+void writtenInPlace(const std::string &workdir) {
+  EXPECT_TRUE(wellFormedLog(readText(workdir + "/quillwork.log")));
+  EXPECT_EQ(fileIdentity(workdir + "/quillwork.log"), readText(workdir + ".before"));
 }
 
 void stillTheDevice(const std::string &workdir) {
@@ -148,6 +211,8 @@ void nothingCreated(const std::string &workdir) {
 
 const Place kPlaces[] = {
     {"ReadOnlyDirectory", readOnly, nothingWritten, ""},
+    {"WritableLogInAReadOnlyDirectory", readOnlyWithALog, writtenInPlace, ""},
+    {"WritableLogOfAnotherUserInAStickyDirectory", stickyWithAnothersLog, writtenInPlace, ""},
     {"LogOnAFullDevice", fullDevice, stillTheDevice,
      "wildjog: no log was written: quillwork.log is a symbolic link\n"},
     {"DirectoryNamedLikeTheLog", directoryInTheWay, stillADirectory,
@@ -172,6 +237,7 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
   if (!skip.empty()) {
     GTEST_SKIP() << skip;
   }
+  std::ofstream(workdir + ".before") << fileIdentity(workdir + "/quillwork.log");
   ASSERT_TRUE(launch(game, workdir, prefix, &pid));
   if (!prefix.empty()) {
     const std::string status = readText("/proc/" + std::to_string(pid) + "/status");

@@ -1,8 +1,9 @@
 // The log's name changing hands while the game opens the log, at the worst
 // moments a preloaded library can pick (preload/LogNameSwap.cpp): just after
-// the game's look at quillwork.log, and at the fresh file it writes the log
-// to. Whatever appears there, another file is never written: the log takes
-// its name over, or, where a directory has it, the game says so.
+// the game's look at quillwork.log, and just after its open of the name,
+// with an earlier log there or none. Whatever takes the name, another file
+// is never emptied nor written, nothing else is made beside it, and the game
+// says what has the name.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -21,21 +22,56 @@ constexpr const char *kPrecious = "precious\n";
 struct Swap {
   const char *name;
   const char *swap;  // WILDJOG_LOG_SWAP
+  bool earlierLog;   // an earlier game's log has the name at the start
   const char *said;  // the game's stderr
-  bool logWritten;   // quillwork.log holds this run's log
-  bool leftBehind;   // what the swap made at the fresh name is still there
 };
 
 void PrintTo(const Swap &swap, std::ostream *out) { *out << swap.name; }
 
 const Swap kSwaps[] = {
-    {"SecondNameAfterTheLook", "look:hardlink", "", true, false},
-    {"SymbolicLinkAfterTheLook", "look:symlink", "", true, false},
-    {"DirectoryAfterTheLook", "look:directory",
-     "wildjog: no log was written: quillwork.log is a directory\n", false, false},
-    {"SecondNameAtTheFreshFile", "fresh:hardlink", "", true, true},
-    {"SymbolicLinkAtTheFreshFile", "fresh:symlink", "", true, true},
+    // Nothing had the name: the log is made exclusively, or not at all.
+    {"SecondNameAfterTheLook", "look:hardlink", false,
+     "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
+    {"SymbolicLinkAfterTheLook", "look:symlink", false,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"DirectoryAfterTheLook", "look:directory", false,
+     "wildjog: no log was written: quillwork.log is a directory\n"},
+    {"SecondNameAfterMakingTheLog", "opened:hardlink", false,
+     "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
+    // An earlier log: what the open meets is checked before it is emptied.
+    {"SecondNameInPlaceOfTheLog", "look:hardlink", true,
+     "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
+    {"SymbolicLinkInPlaceOfTheLog", "look:symlink", true,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"DirectoryInPlaceOfTheLog", "look:directory", true,
+     "wildjog: no log was written: quillwork.log is a directory\n"},
+    {"PipeInPlaceOfTheLog", "look:pipe", true,
+     "wildjog: no log was written: quillwork.log is a named pipe\n"},
+    // The name changing hands after the open: the open file no longer has it.
+    {"SecondNameAfterTheOpen", "opened:hardlink", true,
+     "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
+    {"SymbolicLinkAfterTheOpen", "opened:symlink", true,
+     "wildjog: no log was written: quillwork.log is a symbolic link\n"},
+    {"DirectoryAfterTheOpen", "opened:directory", true,
+     "wildjog: no log was written: quillwork.log is a directory\n"},
 };
+
+// Whether quillwork.log is what the swap gave its name to.
+bool heldBySwap(const std::string &dir, const std::string &what) {
+  struct stat log;
+  struct stat precious;
+  if (::lstat((dir + "/quillwork.log").c_str(), &log) != 0 ||
+      ::stat((dir + "/precious").c_str(), &precious) != 0) {
+    return false;
+  }
+  if (what == "hardlink") {
+    return S_ISREG(log.st_mode) && log.st_ino == precious.st_ino;
+  }
+  if (what == "symlink") {
+    return S_ISLNK(log.st_mode);
+  }
+  return what == "directory" ? S_ISDIR(log.st_mode) : S_ISFIFO(log.st_mode);
+}
 
 class LogWindow : public OwnSession, public ::testing::WithParamInterface<Swap> {};
 
@@ -46,6 +82,9 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
   }
   const Swap row = GetParam();
   std::ofstream(dir + "/precious") << kPrecious;
+  if (row.earlierLog) {
+    std::ofstream(dir + "/quillwork.log") << "an earlier game's log\n";
+  }
   environment = {{"LD_PRELOAD", WILDJOG_E2E_LOG_NAME_SWAP},
                  {"WILDJOG_LOG_SWAP", row.swap},
                  {"ASAN_OPTIONS", kPreloadAsanOptions}};
@@ -57,15 +96,10 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
 
   EXPECT_EQ(readText(dir + "/precious"), kPrecious) << "the other file was written";
   EXPECT_EQ(readText(dir + "/stderr"), row.said);
-  struct stat log;
-  ASSERT_EQ(::lstat((dir + "/quillwork.log").c_str(), &log), 0);
-  if (row.logWritten) {
-    EXPECT_TRUE(S_ISREG(log.st_mode) && log.st_nlink == 1) << "quillwork.log is not the log";
-    EXPECT_TRUE(wellFormedLog(readText(dir + "/quillwork.log")));
-  } else {
-    EXPECT_TRUE(S_ISDIR(log.st_mode)) << "the directory is gone";
-  }
-  // Nothing else is left but what the swap made at the fresh file's name.
+  const std::string swap = row.swap;
+  EXPECT_TRUE(heldBySwap(dir, swap.substr(swap.find(':') + 1)))
+      << "quillwork.log is not what the swap made";
+  // Nothing else is left beside them.
   std::set<std::string> others;
   if (DIR *listing = ::opendir(dir.c_str())) {
     while (const dirent *entry = ::readdir(listing)) {
@@ -76,9 +110,7 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
   for (const char *known : {".", "..", "precious", "quillwork.log", "stderr", "swapped"}) {
     others.erase(known);
   }
-  std::string swapped = readText(dir + "/swapped");
-  swapped.erase(swapped.find_last_not_of('\n') + 1);
-  EXPECT_EQ(others, row.leftBehind ? std::set<std::string>{swapped} : std::set<std::string>{});
+  EXPECT_EQ(others, std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Swaps, LogWindow, ::testing::ValuesIn(kSwaps), RowName());
