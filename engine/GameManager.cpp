@@ -9,6 +9,7 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "Signals.h"
+#include "Terminal.h"
 #include "WorldManager.h"
 
 GameManager::GameManager() : gameOver(false), frameTime(0), stepCount(0) { GameManager::startUp(); }
@@ -23,9 +24,12 @@ int GameManager::startUp() {
   setType("GameManager");
   Manager::startUp();
   LogManager::getInstance();
+  // The restore ready and every handler in place before curses changes
+  // anything on the terminal: a signal at any moment from here gives it back.
+  Terminal::getInstance()->prepare();
+  Signals::catchAll();
   GraphicsManager::getInstance();
   InputManager::getInstance();
-  Signals::catchAll();
   LogManager::getInstance()->writeLog("Game Manager has started!");
   Signals::holdStops(false);
   return 1;
@@ -39,6 +43,7 @@ void GameManager::shutDown() {
   WorldManager::getInstance()->shutDown();
   GraphicsManager::getInstance()->shutDown();
   InputManager::getInstance()->shutDown();
+  Terminal::getInstance()->giveBack();
   Manager::shutDown();
 }
 
@@ -60,31 +65,61 @@ void GameManager::run(int newFrameTime) {
       const timespec pause = {0, sleep};
       nanosleep(&pause, nullptr);
     }
-    // A terminal gone ends the game as its hang-up signal does, also where
-    // that signal is ignored (nohup) or never comes.
-    if (Signals::getCaughtSignal() == 0 && InputManager::getInstance()->getTerminalGone()) {
-      log->writeLog("the terminal has hung up");
-      Signals::setCaughtSignal(SIGHUP);
-    }
-    if (Signals::getCaughtSignal() != 0) {
-      gameOver = true;
-    } else if (Signals::getStopRequested()) {
-      stopForTheShell();
-    }
+    afterTheSleep();
   }
   log->writeLog("end of gameloop");
 }
 
+void GameManager::afterTheSleep() {
+  if (Signals::takeResizeNoted()) {
+    Terminal::getInstance()->followSize();
+  }
+  // A terminal gone ends the game as its hang-up signal does, also where
+  // that signal is ignored (nohup) or never comes.
+  if (Signals::getCaughtSignal() == 0 && InputManager::getInstance()->getTerminalGone()) {
+    LogManager::getInstance()->writeLog("the terminal has hung up");
+    Signals::setCaughtSignal(SIGHUP);
+  }
+  // The end of the game first: a game already ending does not stop.
+  if (Signals::getCaughtSignal() != 0) {
+    gameOver = true;
+  } else if (!gameOver && Signals::getStopRequested()) {
+    stopForTheShell();
+  }
+}
+
 void GameManager::stopForTheShell() {
   LogManager *log = LogManager::getInstance();
-  GraphicsManager *graphics = GraphicsManager::getInstance();
+  Terminal *terminal = Terminal::getInstance();
   Signals::holdStops(true);
+  // The keys typed before the Ctrl-Z are the game's: read now, they are not
+  // left for the shell. A quit among them ends the game instead.
+  InputManager::getInstance()->readPending();
+  if (InputManager::getInstance()->getQuitWaiting()) {
+    Signals::setStopRequested(false);
+    Signals::holdStops(false);
+    return;
+  }
   log->writeLog("stopped by Ctrl-Z");
-  graphics->giveTerminalBack();
+  terminal->giveBack();
   Signals::stopAsTheDefaultWould();
+  // Continued in the background (bg) the game cannot take the terminal: it
+  // waits stopped until it is brought to the front, or told to end.
+  while (Signals::getCaughtSignal() == 0 && !terminal->inForeground()) {
+    Signals::stopAsTheDefaultWould();
+    // Where nothing can stop it (an orphaned process group), no busy wait.
+    const timespec pause = {0, 50 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
   // Ctrl-Z typed during the stop asked for the stop just made.
   Signals::setStopRequested(false);
-  graphics->takeTerminalAgain();
+  if (Signals::getCaughtSignal() != 0) {
+    // Killed while stopped (kill %1 sends SIGCONT after the signal): the game
+    // ends without touching a terminal that is the shell's again.
+    gameOver = true;
+    return;
+  }
+  terminal->takeAgain();
   log->writeLog("continued");
   Signals::holdStops(false);
 }

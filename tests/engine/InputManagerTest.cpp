@@ -49,7 +49,8 @@ class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testterm::clearWorld();
-    input->discardInput();  // keys left over from other tests
+    input->setQuitKey('q');  // as the game names it
+    input->discardInput();   // keys left over from other tests
     new InputLog(&journal, "in");
   }
   void TearDown() override {
@@ -302,7 +303,6 @@ TEST_F(InputManagerTest, PasteIsReadInAFewFramesAndEndsWithItsNewestKeys) {
 // The quit key goes ahead of everything: the next key handled, and nothing
 // typed after it kept, however much is queued before it or typed behind it.
 TEST_F(InputManagerTest, QuitKeyIsHandledInTheFrameThatReadsItWhateverFollows) {
-  ASSERT_EQ(InputManager::QUIT_KEY, 'q');
   struct Case {
     const char *name;
     std::string before;  // typed and partly handled first
