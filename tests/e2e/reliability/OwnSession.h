@@ -90,8 +90,8 @@ class OwnSession : public ::testing::Test {
   // start() without the wait: the game may be anywhere in its start-up.
   void launch(void (*setUp)() = nullptr) {
     winsize size = {};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
+    size.ws_row = static_cast<unsigned short>(height);
+    size.ws_col = static_cast<unsigned short>(width);
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
     if (localModes != 0) {
       termios modes = {};
@@ -227,6 +227,8 @@ class OwnSession : public ::testing::Test {
 
   std::vector<std::pair<std::string, std::string>> environment;  // set before start()
   tcflag_t localModes = 0;  // set in the terminal's c_lflag before start(), from the start
+  int width = kColumns;     // the terminal's size from the start
+  int height = kRows;
   std::string dir;
   int master = -1;
   int slave = -1;
