@@ -44,6 +44,8 @@ void GameManager::shutDown() {
   GraphicsManager::getInstance()->shutDown();
   InputManager::getInstance()->shutDown();
   Terminal::getInstance()->giveBack();
+  // Keys typed while the terminal was given back are not the shell's either.
+  Terminal::getInstance()->dropInput();
   Manager::shutDown();
 }
 
@@ -92,14 +94,17 @@ void GameManager::stopForTheShell() {
   LogManager *log = LogManager::getInstance();
   Terminal *terminal = Terminal::getInstance();
   Signals::holdStops(true);
-  // The keys typed before the Ctrl-Z are the game's: read now, they are not
-  // left for the shell. A quit among them ends the game instead.
-  InputManager::getInstance()->readPending();
-  if (InputManager::getInstance()->getQuitWaiting()) {
+  // The keys typed before the Ctrl-Z are the game's: read now, and the rest
+  // of a flood dropped at once, none is left for the shell. A quit among
+  // them ends the game instead.
+  InputManager *input = InputManager::getInstance();
+  input->readPending();
+  if (input->getQuitWaiting()) {
     Signals::setStopRequested(false);
     Signals::holdStops(false);
     return;
   }
+  terminal->dropInput();
   log->writeLog("stopped by Ctrl-Z");
   terminal->giveBack();
   Signals::stopAsTheDefaultWould();

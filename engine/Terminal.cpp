@@ -261,7 +261,6 @@ void Terminal::giveBack() {
     tcsetattr(outFd, TCSANOW, &shellModes);
   }
   fcntl(inFd, F_SETFL, inputFlags);
-  tcflush(inFd, TCIFLUSH);
   held = false;
   CrashRestore::setArmed(false);
 }

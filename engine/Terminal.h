@@ -37,8 +37,8 @@ class Terminal {
   // it.
   bool take();
   // Undoes every change (the screen's modes through curses, the settings as
-  // they were) and drops what was typed and not read. Does nothing when the
-  // game does not hold the terminal, or from the background.
+  // they were). Does nothing when the game does not hold the terminal, or
+  // from the background.
   void giveBack();
   // After a stop: every change made again and the whole screen repainted, at
   // whatever size the terminal has now. False, and nothing touched, when the
@@ -50,7 +50,8 @@ class Terminal {
   // The terminal the keys come from has hung up (a pseudo-terminal whose
   // other end is closed, a lost line). Never waits.
   bool hungUp() const;
-  // Drops what the terminal holds unread, curses' buffer included.
+  // Drops what the terminal holds unread, curses' buffer included; not from
+  // the background.
   void dropInput();
 
   // Around a frame's reading: a read never waits for the rest of a sequence

@@ -77,7 +77,7 @@ TEST_P(GivenBack, AsBeforeTheGame) {
   ASSERT_NO_FATAL_FAILURE(start());
   if (*row.first != '\0') {
     send(row.first);
-    drain(300);
+    drainFor(300);
   }
   ASSERT_FALSE(gone()) << "status " << status;
   if (*row.typed != '\0') {
@@ -87,7 +87,7 @@ TEST_P(GivenBack, AsBeforeTheGame) {
     ASSERT_EQ(::kill(pid, row.sent), 0);
   }
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game did not end";
-  drain(20);
+  drainFor(20);
   EXPECT_TRUE(diedAsExpected(status, row.diesOf)) << "status " << status;
   EXPECT_TRUE(givenBack());
 }
@@ -136,7 +136,7 @@ TEST_P(SignalAt, EveryMomentLeavesTheTerminalAsBefore) {
     ::usleep(static_cast<useconds_t>(us));
     ::kill(pid, row.signal);
     ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game did not end";
-    drain(10);
+    drainFor(10);
     EXPECT_TRUE(givenBack());
     if (HasFailure()) {
       return;

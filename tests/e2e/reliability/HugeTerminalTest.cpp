@@ -75,19 +75,9 @@ TEST_P(HugeAtTheStart, IsRefusedInOneLineAndTheLogKept) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeAtTheStart, ::testing::ValuesIn(kHuge), RowName());
 
-class HugeDuringPlay : public OwnSession {
- protected:
-  void drainFor(int ms) {
-    const auto begin = Clock::now();
-    while (msSince(begin) < ms && !gone()) {
-      drain(5);
-    }
-  }
-};
-
 // Grown to 30000x30000 on the title page: the game goes on at the largest size
 // it draws, and q still ends it.
-TEST_F(HugeDuringPlay, KeepsTheGameAtABoundedSize) {
+TEST_F(OwnSession, HugeDuringPlayKeepsTheGameAtABoundedSize) {
   ASSERT_NO_FATAL_FAILURE(start());
   winsize size = {};
   size.ws_row = 30000;

@@ -145,6 +145,15 @@ class OwnSession : public ::testing::Test {
     }
   }
 
+  // Reads what the game writes for ms milliseconds (after its end, what it
+  // wrote last).
+  void drainFor(int ms) {
+    const auto begin = Clock::now();
+    while (msSince(begin) < ms) {
+      drain(5);
+    }
+  }
+
   bool waitForOutput(const std::string &text, int ms) {
     const auto begin = Clock::now();
     const size_t from = output.size();
