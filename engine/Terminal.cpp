@@ -1,4 +1,5 @@
-// Nothing here runs in a signal handler: the crash restore's bytes are made here, and sent by CrashRestore.
+// Nothing here runs in a signal handler: the crash restore's bytes are made here, and sent by
+// CrashRestore.
 #include "Terminal.h"
 
 #include <fcntl.h>
@@ -31,11 +32,11 @@ constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED;
 // way; its bits say how the game's settings differ from the shell's.
 struct Change {
   const char *what;
-  void (*tellCurses)();   // the curses call that makes it, or null
-  const char *make;       // the capability written to make it where no curses call does, or null
-  const char *undo;       // the capability that undoes it on the screen, or null
-  const char *undoElse;   // written where the terminal names no `undo`, or null
-  const char *onlyWith;   // the row applies only on a terminal with this capability, or null
+  void (*tellCurses)();      // the curses call that makes it, or null
+  const char *make;          // the capability written to make it where no curses call does, or null
+  const char *undo;          // the capability that undoes it on the screen, or null
+  const char *undoElse;      // written where the terminal names no `undo`, or null
+  const char *onlyWith;      // the row applies only on a terminal with this capability, or null
   tcflag_t termios::*flags;  // the settings' flag word it changes, or null
   tcflag_t bits;
   bool setInGame;  // the bits set in the game's settings, else cleared
@@ -51,8 +52,8 @@ const Change kChanges[] = {
     {"the colour pairs", nullptr, nullptr, "op", nullptr, nullptr, nullptr, 0, false},
     {"arrow keys as keypad codes", [] { keypad(stdscr, TRUE); }, nullptr, "rmkx", nullptr, nullptr,
      nullptr, 0, false},
-    {"no cursor over the picture", [] { curs_set(0); }, nullptr, "cnorm", nullptr, nullptr,
-     nullptr, 0, false},
+    {"no cursor over the picture", [] { curs_set(0); }, nullptr, "cnorm", nullptr, nullptr, nullptr,
+     0, false},
     {"the alternate screen", nullptr, nullptr, "rmcup", nullptr, nullptr, nullptr, 0, false},
     // Typed keys are not echoed, by the terminal or by curses.
     {"no echo", [] { noecho(); }, nullptr, nullptr, nullptr, nullptr, &termios::c_lflag,
@@ -61,11 +62,11 @@ const Change kChanges[] = {
     {"keys as typed", [] { cbreak(); }, nullptr, nullptr, nullptr, nullptr, &termios::c_lflag,
      ICANON, false},
     // Enter is not turned into a newline.
-    {"Enter as typed", [] { nonl(); }, nullptr, nullptr, nullptr, nullptr, &termios::c_iflag,
-     ICRNL, false},
+    {"Enter as typed", [] { nonl(); }, nullptr, nullptr, nullptr, nullptr, &termios::c_iflag, ICRNL,
+     false},
     // Ctrl-S and Ctrl-Q are keys like any other instead of stopping the output.
-    {"no output flow control", nullptr, nullptr, nullptr, nullptr, nullptr, &termios::c_iflag,
-     IXON, false},
+    {"no output flow control", nullptr, nullptr, nullptr, nullptr, nullptr, &termios::c_iflag, IXON,
+     false},
     // Ctrl-C, Ctrl-\ and Ctrl-Z leave the keys typed before them waiting:
     // emptied by the terminal just as curses goes to read a key it has seen
     // waiting, they would leave that read waiting for another key, which never
@@ -203,8 +204,8 @@ void Terminal::prepare() {
     }
   }
   set_curterm(inUse);
-  CrashRestore::prepare(outFd, inFd, haveModes ? &shellModes : nullptr, bytes.data(),
-                        bytes.size(), inputFlags);
+  CrashRestore::prepare(outFd, inFd, haveModes ? &shellModes : nullptr, bytes.data(), bytes.size(),
+                        inputFlags);
   CrashRestore::setArmed(true);
 }
 

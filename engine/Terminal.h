@@ -70,15 +70,15 @@ class Terminal {
  private:
   Terminal();
 
-  int outFd;            // where curses writes and the settings are made
-  int inFd;             // where it reads
-  bool prepared;        // prepare() has run
-  bool held;            // see isHeld()
-  bool haveModes;       // the settings could be read (a terminal, not a file)
-  termios shellModes;   // the settings from before the game
-  termios gameModes;    // the settings while the game holds the terminal
-  int inputFlags;       // the input's file status flags from before the game
-  int describedWidth;   // the terminal description's size, 0 where it has none
+  int outFd;           // where curses writes and the settings are made
+  int inFd;            // where it reads
+  bool prepared;       // prepare() has run
+  bool held;           // see isHeld()
+  bool haveModes;      // the settings could be read (a terminal, not a file)
+  termios shellModes;  // the settings from before the game
+  termios gameModes;   // the settings while the game holds the terminal
+  int inputFlags;      // the input's file status flags from before the game
+  int describedWidth;  // the terminal description's size, 0 where it has none
   int describedHeight;
 };
 

@@ -107,9 +107,9 @@ struct Moment {
 void PrintTo(const Moment &row, std::ostream *out) { *out << row.name; }
 
 const Moment kMoments[] = {
-    {"StartUpHup", SIGHUP, false},      {"StartUpQuit", SIGQUIT, false},
-    {"StartUpSegv", SIGSEGV, false},    {"StartUpTerm", SIGTERM, false},
-    {"ShutDownTerm", SIGTERM, true},    {"ShutDownSegv", SIGSEGV, true},
+    {"StartUpHup", SIGHUP, false},   {"StartUpQuit", SIGQUIT, false},
+    {"StartUpSegv", SIGSEGV, false}, {"StartUpTerm", SIGTERM, false},
+    {"ShutDownTerm", SIGTERM, true}, {"ShutDownSegv", SIGSEGV, true},
 };
 
 int sweepStepUs() {

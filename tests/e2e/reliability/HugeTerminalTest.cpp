@@ -37,8 +37,9 @@ void PrintTo(const Huge &row, std::ostream *out) { *out << row.name; }
 
 const Huge kHuge[] = {
     {"ByTheKernel", 30000, 30000, ""},
-    {"ByTheDescription", 0, 0, "huge|a terminal larger than any screen,\n"
-                               "\tlines#30000, cols#30000, use=xterm-256color,\n"},
+    {"ByTheDescription", 0, 0,
+     "huge|a terminal larger than any screen,\n"
+     "\tlines#30000, cols#30000, use=xterm-256color,\n"},
     {"WideOnly", 1001, 24, ""},
 };
 
@@ -52,8 +53,8 @@ TEST_P(HugeAtTheStart, IsRefusedInOneLineAndTheLogKept) {
   if (*row.description != '\0') {
     { std::ofstream(dir + "/huge.src") << row.description; }
     int compiled = -1;
-    const std::string tic =
-        shellOutput("cd " + reliability::quoted(dir) + " && tic -x -o terminfo huge.src 2>&1", &compiled);
+    const std::string tic = shellOutput(
+        "cd " + reliability::quoted(dir) + " && tic -x -o terminfo huge.src 2>&1", &compiled);
     ASSERT_EQ(compiled, 0) << tic;
     environment = {{"TERMINFO", dir + "/terminfo"}, {"TERM", "huge"}};
   }
