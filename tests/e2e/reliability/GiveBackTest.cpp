@@ -22,7 +22,7 @@ constexpr const char *kPlainCrashes =
 
 struct WayOut {
   const char *name;
-  const char *first;  // typed on the title page, then 300 ms pass; or ""
+  const char *first;  // typed on the title page a byte every 300 ms; or ""
   const char *typed;  // typed to end the game, or ""
   int sent;           // then sent with kill, or 0
   int diesOf;         // the signal it dies of, or 0 for exit status 0
@@ -57,10 +57,24 @@ const WayOut kWaysOut[] = {
     // and takes it again for (nothing could continue a stopped process here),
     // then each kind of end.
     {"CtrlZThenQ", "\x1a", "q", 0, 0},
+    {"CtrlZTwiceThenQ", "\x1a\x1a", "q", 0, 0},
     {"CtrlZThenTerm", "\x1a", "", SIGTERM, SIGTERM},
     {"CtrlZThenSegv", "\x1a", "", SIGSEGV, SIGSEGV},
     {"CtrlZTwiceThenAbrt", "\x1a\x1a", "", SIGABRT, SIGABRT},
 };
+
+bool isCrash(int signalNumber) {
+  return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE ||
+         signalNumber == SIGILL || signalNumber == SIGABRT;
+}
+
+int countOf(const std::string &text, const std::string &part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 bool diedAsExpected(int status, int diesOf) {
   if (diesOf == 0) {
@@ -75,8 +89,8 @@ TEST_P(GivenBack, AsBeforeTheGame) {
   const WayOut row = GetParam();
   environment.push_back({"ASAN_OPTIONS", kPlainCrashes});
   ASSERT_NO_FATAL_FAILURE(start());
-  if (*row.first != '\0') {
-    send(row.first);
+  for (const char *c = row.first; *c != '\0'; ++c) {
+    send(std::string(1, *c));
     drainFor(300);
   }
   ASSERT_FALSE(gone()) << "status " << status;
@@ -90,6 +104,12 @@ TEST_P(GivenBack, AsBeforeTheGame) {
   drainFor(20);
   EXPECT_TRUE(diedAsExpected(status, row.diesOf)) << "status " << status;
   EXPECT_TRUE(givenBack());
+  if (!isCrash(row.diesOf)) {
+    // Every Ctrl-Z a stop, with the terminal given back and taken again.
+    const std::string log = readText(dir + "/quillwork.log");
+    EXPECT_EQ(countOf(log, "stopped by Ctrl-Z"), countOf(row.first, "\x1a")) << log;
+    EXPECT_EQ(countOf(log, "continued"), countOf(row.first, "\x1a")) << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, GivenBack, ::testing::ValuesIn(kWaysOut), RowName());
