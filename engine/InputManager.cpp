@@ -29,7 +29,7 @@ constexpr int kMostReadsPerFrame = 4096;
 // And time spent reading a frame at most, checked before each read: a flood
 // that curses reads slowly, or a held Escape (each one waits kEscapeDelayMs
 // for the rest of a sequence), still lets the frame go on within its 33 ms.
-constexpr std::int64_t kMostReadingNs = 4 * 1000000;
+constexpr std::int64_t kMostReadingNs = std::int64_t{4} * 1000000;
 
 // In 64 bits: a 32-bit long holds only about two seconds of nanoseconds.
 std::int64_t nowNs() {

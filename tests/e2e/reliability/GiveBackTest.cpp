@@ -134,7 +134,7 @@ const Moment kMoments[] = {
 
 int sweepStepUs() {
   const char *value = std::getenv("WILDJOG_SWEEP_STEP_US");
-  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 500;
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 100;
 }
 
 class SignalAt : public OwnSession, public ::testing::WithParamInterface<Moment> {};
