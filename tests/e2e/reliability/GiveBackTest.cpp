@@ -132,17 +132,19 @@ const Moment kMoments[] = {
     {"ShutDownTerm", SIGTERM, true}, {"ShutDownSegv", SIGSEGV, true},
 };
 
-int sweepStepUs() {
+// The start-up takes a few milliseconds from the fork; the shut-down comes
+// within a frame of the q, and a frame is 33 ms.
+int sweepStepUs(bool atTheEnd) {
   const char *value = std::getenv("WILDJOG_SWEEP_STEP_US");
-  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : 100;
+  return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : (atTheEnd ? 500 : 100);
 }
 
 class SignalAt : public OwnSession, public ::testing::WithParamInterface<Moment> {};
 
 TEST_P(SignalAt, EveryMomentLeavesTheTerminalAsBefore) {
   const Moment row = GetParam();
-  const int spanUs = 12000 * slowdown();
-  for (int us = 0; us <= spanUs; us += sweepStepUs()) {
+  const int spanUs = (row.atTheEnd ? 40000 : 12000) * slowdown();
+  for (int us = 0; us <= spanUs; us += sweepStepUs(row.atTheEnd)) {
     SCOPED_TRACE("signal " + std::to_string(us) + " us after " + (row.atTheEnd ? "q" : "fork"));
     environment = {{"ASAN_OPTIONS", kPlainCrashes}};
     output.clear();
