@@ -340,12 +340,21 @@ void Terminal::followSize() {
 }
 
 void Terminal::sizeNow(int *width, int *height) const {
+  fullSize(width, height);
+  *width = std::min(*width, MOST_COLUMNS);
+  *height = std::min(*height, MOST_ROWS);
+}
+
+void Terminal::fullSize(int *width, int *height) const {
   winsize size = {};
   const bool known = ioctl(outFd, TIOCGWINSZ, &size) == 0;
-  const int kernelWidth = known ? size.ws_col : 0;
-  const int kernelHeight = known ? size.ws_row : 0;
-  const int wide = kernelWidth > 0 ? kernelWidth : describedWidth;
-  const int high = kernelHeight > 0 ? kernelHeight : describedHeight;
-  *width = std::min(wide, MOST_COLUMNS);
-  *height = std::min(high, MOST_ROWS);
+  *width = known ? size.ws_col : 0;
+  *height = known ? size.ws_row : 0;
+  // The description in use, or the one prepare() read.
+  if (*width <= 0) {
+    *width = cur_term != nullptr ? positive(tigetnum("cols")) : describedWidth;
+  }
+  if (*height <= 0) {
+    *height = cur_term != nullptr ? positive(tigetnum("lines")) : describedHeight;
+  }
 }

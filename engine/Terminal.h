@@ -66,6 +66,9 @@ class Terminal {
   // the kernel has none, each bounded by MOST_COLUMNS and MOST_ROWS; 0 where
   // neither knows.
   void sizeNow(int *width, int *height) const;
+  // The same unbounded: the kernel's, else the terminal description's (the
+  // one in use, where one is), 0 where neither knows.
+  void fullSize(int *width, int *height) const;
 
  private:
   Terminal();

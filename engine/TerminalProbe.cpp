@@ -1,30 +1,12 @@
 #include "TerminalProbe.h"
 
 #include <ncurses.h>
-#include <sys/ioctl.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 #include "Terminal.h"
-
-namespace {
-// The size curses would start at: the kernel's, or where it has none (0x0)
-// the terminal description's, read while that description is the current one.
-void startingSize(bool described, int *width, int *height) {
-  winsize size = {};
-  const bool known = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
-  *width = known ? size.ws_col : 0;
-  *height = known ? size.ws_row : 0;
-  if (described && *width <= 0) {
-    *width = tigetnum("cols");
-  }
-  if (described && *height <= 0) {
-    *height = tigetnum("lines");
-  }
-}
-}  // namespace
 
 std::string TerminalProbe::problem() {
   const char *const term = std::getenv("TERM");
@@ -38,9 +20,12 @@ std::string TerminalProbe::problem() {
   const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
   // cup, the cursor's address: absent or cancelled is a null string.
   const bool addressable = described && tigetstr("cup") != nullptr;
+  // The size curses would start at, while this description is the current one.
   int width = 0;
   int height = 0;
-  startingSize(described, &width, &height);
+  if (described) {
+    Terminal::getInstance()->fullSize(&width, &height);
+  }
   if (cur_term != inUse) {
     del_curterm(cur_term);
   }
