@@ -100,8 +100,9 @@ bool startedIgnored(int signalNumber) {
 }
 
 // Installed before curses starts, which then leaves them alone (it sets its
-// own only over a default action). Ctrl-\ is a key a player can hit: left at its default it would
-// leave the terminal on the game's screen with the cursor hidden.
+// own only over a default action). Ctrl-\ is a key a player can hit: left at
+// its default it would leave the terminal on the game's screen with the
+// cursor hidden.
 void catchEndingSignals() {
   struct sigaction action = {};
   action.sa_handler = onEndingSignal;
