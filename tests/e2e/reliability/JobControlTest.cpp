@@ -1,11 +1,21 @@
 // Ctrl-Z from an interactive shell: what was typed for the game stays the
 // game's (the shell reads none of it), a q typed before the Ctrl-Z still ends
 // the game, and a stopped game that is killed ends.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "PseudoTerminal.h"
 #include "TerminalBack.h"
 
 namespace e2e {
@@ -143,6 +153,117 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills), RowName());
+
+// A Ctrl-Z at any moment of the start-up, from a shell with job control of
+// its own making (a process leading the terminal's session, the game in a
+// process group of its own in the foreground): once the game's log exists,
+// the stop is the game's own, between frames and written in its log, never
+// the default stop in the middle of the start-up.
+enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, kNoStop = 3 };
+
+[[noreturn]] void beAShell(int slave, const std::string &dir, int delayUs) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+  const pid_t game = ::fork();
+  if (game == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(slave, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    const rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    if (::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errors, STDERR_FILENO);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(game, game);
+  ::tcsetpgrp(slave, game);
+  ::usleep(static_cast<useconds_t>(delayUs));
+  ::kill(game, SIGTSTP);
+  const std::string log = dir + "/quillwork.log";
+  bool stopped = false;
+  bool logExisted = false;
+  int status = 0;
+  for (int ms = 0; ms < 3000 && !stopped; ++ms) {
+    if (::waitpid(game, &status, WUNTRACED | WNOHANG) == game && WIFSTOPPED(status)) {
+      stopped = true;
+      logExisted = ::access(log.c_str(), F_OK) == 0;
+    } else {
+      ::usleep(1000);
+    }
+  }
+  ::tcsetpgrp(slave, game);  // fg
+  ::kill(game, SIGCONT);
+  ::usleep(60000);  // two frames
+  ::kill(game, SIGTERM);
+  ::waitpid(game, &status, 0);
+  const bool logged = readText(log).find("stopped by Ctrl-Z") != std::string::npos;
+  if (!stopped) {
+    ::_exit(kNoStop);
+  }
+  if (!logExisted) {
+    ::_exit(kStopBeforeTheLog);
+  }
+  ::_exit(logged ? kStopLogged : kStopUnlogged);
+}
+
+TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
+  char pattern[] = "/tmp/wildjog-jobs-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  // The start-up is over within a few milliseconds of the fork; the time
+  // between the log's start and the handlers', a fraction of one. A slower
+  // machine stretches both alike.
+  const int spanUs = 8000 * slowdown();
+  const char *step = std::getenv("WILDJOG_SWEEP_STEP_US");
+  const int stepUs = step != nullptr && std::atoi(step) > 0 ? std::atoi(step) : 50 * slowdown();
+  int verdicts[4] = {};
+  for (int us = 0; us <= spanUs; us += stepUs) {
+    SCOPED_TRACE("Ctrl-Z " + std::to_string(us) + " us after the fork");
+    std::remove((dir + "/quillwork.log").c_str());
+    winsize size = {};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+      ::close(master);
+      beAShell(slave, dir, us);
+    }
+    ::close(slave);
+    int status = 0;
+    const auto begin = Clock::now();
+    while (::waitpid(shell, &status, WNOHANG) != shell) {
+      pollfd out = {master, POLLIN, 0};
+      if (::poll(&out, 1, 5) > 0) {
+        char buffer[65536];
+        if (::read(master, buffer, sizeof buffer) <= 0) {
+          pauseMs(1);
+        }
+      }
+      if (msSince(begin) > 10000 * slowdown()) {
+        ::kill(shell, SIGKILL);
+      }
+    }
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    ASSERT_NE(WEXITSTATUS(status), kStopUnlogged) << "stopped in the middle of the start-up";
+    ++verdicts[WEXITSTATUS(status) & 3];
+  }
+  std::printf("[ figure  ] Ctrl-Z before the log %d, after it and logged %d, no stop %d\n",
+              verdicts[kStopBeforeTheLog], verdicts[kStopLogged], verdicts[kNoStop]);
+  shellOutput("rm -rf " + reliability::quoted(dir));
+}
 
 }  // namespace
 }  // namespace reliability
