@@ -2,25 +2,31 @@
 #ifndef CRASHRESTORE_H
 #define CRASHRESTORE_H
 
+#include <termios.h>
+
+#include <cstddef>
+
 // The terminal's safety net: what a crash needs to give the terminal back,
-// made ready while curses is sound, and the writer that sends it from inside
-// a crash signal's handler, where curses cannot be trusted and no curses
-// call, allocation or formatting is safe.
+// made ready by the terminal's owner (Terminal) from its table of changes,
+// and the writer that sends it from inside a crash signal's handler, where
+// curses cannot be trusted and no curses call, allocation or formatting is
+// safe.
 class CrashRestore {
  public:
-  // Prepares the bytes that leave the game's screen (mouse reports off,
-  // colours, keypad, cursor, normal screen) and the terminal's settings from
-  // before curses, for curses' terminal on outFd (its writes and modes) and
-  // inFd (its reads). Once curses has started; arms the restore.
-  static void prepare(int outFd, int inFd);
+  // Keeps copies of the bytes that undo the game's screen, the settings from
+  // before the game (none when null) and the input's file status flags, for
+  // the terminal written and set on outFd and read on inFd. Disarmed.
+  static void prepare(int outFd, int inFd, const termios *settings, const char *bytes,
+                      std::size_t length, int inputFlags);
 
-  // Armed while curses holds the terminal: off when it is given back (shut
-  // down, Ctrl-Z), on again when it is taken.
+  // Armed while the game holds the terminal, or is about to take it: off
+  // once it is given back (shut down, Ctrl-Z), on again before it is taken.
   static void setArmed(bool armed);
 
-  // Writes the prepared bytes, puts the settings from before the game back
-  // and drops the keys typed at the terminal, with only calls that are safe
-  // in a signal handler. Does nothing unless armed.
+  // Writes the prepared bytes, puts the settings and flags from before the
+  // game back and drops the keys typed at the terminal, with only calls that
+  // are safe in a signal handler. Does nothing unless armed, or from the
+  // background (the shell has the terminal).
   static void giveTerminalBack();
 };
 

@@ -8,6 +8,7 @@
 #include "InputManager.h"
 #include "LogManager.h"
 #include "Signals.h"
+#include "Terminal.h"
 #include "TimeSource.h"
 #include "WorldManager.h"
 
@@ -26,22 +27,30 @@ int GameManager::startUp() {
   setType("GameManager");
   Manager::startUp();
   LogManager::getInstance();
+  // The restore ready and every handler in place before curses changes
+  // anything on the terminal: a signal at any moment from here gives it back.
+  Terminal::getInstance()->prepare();
+  Signals::catchAll();
   GraphicsManager::getInstance();
   InputManager::getInstance();
-  Signals::catchAll();
   LogManager::getInstance()->writeLog("Game Manager has started!");
   Signals::holdStops(false);
   return 1;
 }
 
-// Ctrl-Z stays held off from here on: the game is ending, and a stop now
-// would only come between the terminal given back and the exit.
+// Ctrl-Z stays held off from here on: the game is ending. Its handler would
+// only note a stop that is never made, but, as it does not restart calls, it
+// would cut short a write still waiting on the terminal (main's last word on
+// stderr), which stdio does not try again.
 void GameManager::shutDown() {
   Signals::holdStops(true);
   LogManager::getInstance()->shutDown();
   WorldManager::getInstance()->shutDown();
   GraphicsManager::getInstance()->shutDown();
   InputManager::getInstance()->shutDown();
+  Terminal::getInstance()->giveBack();
+  // Keys typed while the terminal was given back are not the shell's either.
+  Terminal::getInstance()->dropInput();
   Manager::shutDown();
 }
 
@@ -66,31 +75,64 @@ void GameManager::run(int newFrameTime) {
     if (sleep > 0) {
       timeSource->sleep(sleep);
     }
-    // A terminal gone ends the game as its hang-up signal does, also where
-    // that signal is ignored (nohup) or never comes.
-    if (Signals::getCaughtSignal() == 0 && InputManager::getInstance()->getTerminalGone()) {
-      log->writeLog("the terminal has hung up");
-      Signals::setCaughtSignal(SIGHUP);
-    }
-    if (Signals::getCaughtSignal() != 0) {
-      gameOver = true;
-    } else if (Signals::getStopRequested()) {
-      stopForTheShell();
-    }
+    afterTheSleep();
   }
   log->writeLog("end of gameloop");
 }
 
+void GameManager::afterTheSleep() {
+  if (Signals::takeResizeNoted()) {
+    Terminal::getInstance()->followSize();
+  }
+  // A terminal gone ends the game as its hang-up signal does, also where
+  // that signal is ignored (nohup) or never comes.
+  if (Signals::getCaughtSignal() == 0 && InputManager::getInstance()->getTerminalGone()) {
+    LogManager::getInstance()->writeLog("the terminal has hung up");
+    Signals::setCaughtSignal(SIGHUP);
+  }
+  // The end of the game first: a game already ending does not stop.
+  if (Signals::getCaughtSignal() != 0) {
+    gameOver = true;
+  } else if (!gameOver && Signals::getStopRequested()) {
+    stopForTheShell();
+  }
+}
+
 void GameManager::stopForTheShell() {
   LogManager *log = LogManager::getInstance();
-  GraphicsManager *graphics = GraphicsManager::getInstance();
+  Terminal *terminal = Terminal::getInstance();
   Signals::holdStops(true);
+  // The keys typed before the Ctrl-Z are the game's: read now, and the rest
+  // of a flood dropped at once, none is left for the shell. A quit among
+  // them ends the game instead.
+  InputManager *input = InputManager::getInstance();
+  input->readPending();
+  if (input->getQuitWaiting()) {
+    Signals::setStopRequested(false);
+    Signals::holdStops(false);
+    return;
+  }
+  terminal->dropInput();
   log->writeLog("stopped by Ctrl-Z");
-  graphics->giveTerminalBack();
+  terminal->giveBack();
   Signals::stopAsTheDefaultWould();
+  // Continued in the background (bg) the game cannot take the terminal: it
+  // waits stopped until it is brought to the front, or told to end.
+  while (Signals::getCaughtSignal() == 0 && !terminal->inForeground()) {
+    Signals::stopAsTheDefaultWould();
+    // Where nothing can stop it (an orphaned process group), no busy wait.
+    const timespec pause = {0, 50 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
   // Ctrl-Z typed during the stop asked for the stop just made.
   Signals::setStopRequested(false);
-  graphics->takeTerminalAgain();
+  if (Signals::getCaughtSignal() != 0) {
+    // Killed while stopped (kill %1 sends SIGCONT after the signal): the game
+    // ends without touching a terminal that is the shell's again.
+    gameOver = true;
+    return;
+  }
+  terminal->takeAgain();
   log->writeLog("continued");
   Signals::holdStops(false);
 }

@@ -44,8 +44,12 @@ class GameManager : public Manager {
  private:
   GameManager();
 
-  // Ctrl-Z, between frames: the terminal given back, the process stopped, and
-  // on its return the terminal taken again and the screen redrawn.
+  // After the frame's sleep: a resize followed, a hang-up seen, then the end
+  // of the game or a stop.
+  void afterTheSleep();
+  // Ctrl-Z, between frames: the keys typed before it read, the terminal given
+  // back, the process stopped, and on its return the terminal taken again and
+  // the screen redrawn; killed while stopped, the game ends instead.
   void stopForTheShell();
 
   bool gameOver;           // when true, the loop ends before its next frame

@@ -1,13 +1,11 @@
 #include "GraphicsManager.h"
 
 #include <ncurses.h>
-#include <poll.h>
-#include <termios.h>
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "CrashRestore.h"
+#include "Terminal.h"
 
 namespace {
 constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
@@ -28,28 +26,6 @@ bool colourRefused() {
   return value != nullptr && *value != '\0';
 }
 
-struct TerminalStreams {
-  FILE *out = nullptr;  // null: the process's standard output and input
-  FILE *in = nullptr;
-};
-
-TerminalStreams &terminalStreams() {
-  static TerminalStreams streams;
-  return streams;
-}
-
-// The descriptors of curses' terminal: where it writes and sets the modes,
-// and where it reads.
-int outputFd() {
-  const TerminalStreams &streams = terminalStreams();
-  return fileno(streams.out != nullptr ? streams.out : stdout);
-}
-
-int inputFd() {
-  const TerminalStreams &streams = terminalStreams();
-  return fileno(streams.in != nullptr ? streams.in : stdin);
-}
-
 // Printable ASCII: curses puts such a character in one cell and moves on one
 // column, with nothing expanded (no tabs, no ^X forms, no line breaks).
 bool isPlainChar(char c) { return c >= ' ' && c <= '~'; }
@@ -65,13 +41,8 @@ bool isPlainText(const std::string &text) {
 
 // Puts count plain characters in row, from column on, all inside the window.
 // waddnstr leaves the window as a waddch per character would: the same cells,
-// and the cursor one column past the last (or wrapped, from the last column).
-// A copy of its work that stored the cells directly (mvwaddchnstr) saved 7 us
-// of a title frame and 3.6 us of a battle frame (Google Benchmark), 87,000 and
-// 47,000 instructions (callgrind): 0.02% of a core at 30 frames a second, which
-// idle CPU does not show. Its medians in two suites of three runs, % of a core,
-// this call against the copy: title 0.36 and 0.28 against 0.37 and 0.30,
-// battle 0.45 and 0.36 against 0.38 and 0.33; the floor program 0.24 to 0.35.
+// and the cursor one column past the last (or wrapped, from the last column);
+// storing the cells directly saved too little to show (bench/README.md).
 void putPlainRun(WINDOW *window, int row, int column, const char *text, int count) {
   wmove(window, row, column);
   waddnstr(window, text, count);
@@ -87,29 +58,17 @@ GraphicsManager *GraphicsManager::getInstance() {
   return &graphMan;
 }
 
-void GraphicsManager::setTerminal(FILE *out, FILE *in) {
-  terminalStreams().out = out;
-  terminalStreams().in = in;
-}
+void GraphicsManager::setTerminal(FILE *out, FILE *in) { Terminal::setStreams(out, in); }
 
 int GraphicsManager::startUp() {
-  const TerminalStreams &streams = terminalStreams();
-  // Curses takes LINES and COLUMNS from the environment over the terminal's
-  // own size: stale or made up, they would size the screen for a terminal
-  // that is not there (or too big to allocate).
-  unsetenv("LINES");
-  unsetenv("COLUMNS");
-  if (streams.out != nullptr) {
-    set_term(newterm(nullptr, streams.out, streams.in));
-  } else {
-    initscr();  // on a terminal curses cannot use, it says why and exits
+  if (!Terminal::getInstance()->take()) {
+    return -1;
   }
   // Two full-screen windows: one is drawn into while the other is on show.
   // Windows that span the terminal follow its size when curses sees a resize.
   buffer1 = newwin(0, 0, 0, 0);
   buffer2 = newwin(0, 0, 0, 0);
   currentBuffer = buffer1;
-  curs_set(0);                         // no cursor over the picture
   wattr_on(buffer1, A_BOLD, nullptr);  // everything is bold, and nothing turns it off
   wattr_on(buffer2, A_BOLD, nullptr);
   clearok(buffer1, TRUE);  // the first show of each window repaints the whole screen
@@ -123,43 +82,10 @@ int GraphicsManager::startUp() {
       init_pair(pair, pair, COLOR_BLACK);
     }
   }
-  CrashRestore::prepare(outputFd(), inputFd());
   return Manager::startUp();
 }
 
-void GraphicsManager::shutDown() {
-  giveTerminalBack();
-  Manager::shutDown();
-}
-
-void GraphicsManager::turnOffFlowControl() {
-  termios modes = {};
-  const int fd = outputFd();
-  if (tcgetattr(fd, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(fd, TCSANOW, &modes);
-  }
-  def_prog_mode();  // every return to the game (after Ctrl-Z) keeps it off
-}
-
-bool GraphicsManager::inputHungUp() const {
-  pollfd input = {inputFd(), POLLIN, 0};
-  return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-void GraphicsManager::giveTerminalBack() {
-  endwin();
-  CrashRestore::setArmed(false);
-}
-
-void GraphicsManager::takeTerminalAgain() {
-  // The first update after endwin puts the game's modes and screen back and
-  // follows a size changed meanwhile; the cleared screen makes it a whole
-  // repaint, of the frame last shown.
-  clearok(curscr, TRUE);
-  doupdate();
-  CrashRestore::setArmed(true);
-}
+void GraphicsManager::shutDown() { Manager::shutDown(); }
 
 int GraphicsManager::getHorizontal() const { return stdscr == nullptr ? -1 : getmaxx(stdscr); }
 

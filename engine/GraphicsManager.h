@@ -31,11 +31,12 @@ enum Colour {
   COLOUR_WHITE = 7,
 };
 
-// Owns the terminal through curses: two full-screen windows, one receiving the
-// frame being drawn while the other holds the frame last shown. Everything is
-// drawn bold; colour n is curses pair n (1 to 7: red, green, yellow, blue,
-// magenta, cyan, white on black; 0 the terminal's default). With NO_COLOR set
-// to anything but "" no pair is defined, as on a terminal without colours.
+// Draws through curses: two full-screen windows, one receiving the frame
+// being drawn while the other holds the frame last shown. Everything is drawn
+// bold; colour n is curses pair n (1 to 7: red, green, yellow, blue, magenta,
+// cyan, white on black; 0 the terminal's default). With NO_COLOR set to
+// anything but "" no pair is defined, as on a terminal without colours. The
+// terminal itself (its modes, its descriptors, giving it back) is Terminal's.
 class GraphicsManager : public Manager {
  public:
   static GraphicsManager *getInstance();
@@ -45,21 +46,8 @@ class GraphicsManager : public Manager {
   // curses on a pseudo-terminal of their own.
   static void setTerminal(FILE *out, FILE *in);
 
-  int startUp() override;    // takes over the terminal; returns 1
-  void shutDown() override;  // gives the terminal back
-
-  // Clears the terminal's output flow control (IXON) in curses' mode for the
-  // game, after the other input modes are set: Ctrl-S would otherwise freeze
-  // the game's next write until Ctrl-Q. The shell's mode keeps it as it was.
-  void turnOffFlowControl();
-  // True when the terminal the keys come from has hung up (a pseudo-terminal
-  // whose other end is closed, a lost line). Never waits.
-  bool inputHungUp() const;
-
-  // For a stop (Ctrl-Z): the terminal given back as at shut-down, and taken
-  // again afterwards, at whatever size it has now, the whole screen redrawn.
-  void giveTerminalBack();
-  void takeTerminalAgain();
+  int startUp() override;    // has the terminal taken, then the windows; 1, or -1 without curses
+  void shutDown() override;  // the drawing stops; the terminal is given back by its owner
 
   int getHorizontal() const;  // columns of the terminal, -1 before curses starts
   int getVertical() const;    // rows of the terminal, -1 before curses starts

@@ -2,11 +2,13 @@
 
 #include <ncurses.h>
 
+#include <cstdint>
 #include <ctime>
 
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "GraphicsManager.h"
+#include "Terminal.h"
 
 // The engine's key codes stand in for curses' own, so that nothing above the
 // engine includes curses; a curses with other numbers fails here, not in play.
@@ -20,12 +22,6 @@ namespace {
 // frame loop. Arrow keys arrive well within it.
 constexpr int kEscapeDelayMs = 25;
 
-// Curses would assemble clicks itself, but it does so by waiting inside the
-// read for the button's release (and a possible second click), which holds the
-// frame loop up for as long as the button is down. So it reports presses and
-// releases as they come, and a release counts as the click.
-constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED;
-
 // Reads of the terminal a frame at most. Every key is at least one byte, so
 // this many empty the terminal's input buffer (4 KB) each frame even when a
 // flood keeps it full.
@@ -33,16 +29,18 @@ constexpr int kMostReadsPerFrame = 4096;
 // And time spent reading a frame at most, checked before each read: a flood
 // that curses reads slowly, or a held Escape (each one waits kEscapeDelayMs
 // for the rest of a sequence), still lets the frame go on within its 33 ms.
-constexpr long kMostReadingNs = 4 * 1000000L;
+constexpr std::int64_t kMostReadingNs = std::int64_t{4} * 1000000;
 
-long nowNs() {
+// In 64 bits: a 32-bit long holds only about two seconds of nanoseconds.
+std::int64_t nowNs() {
   timespec now = {};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000000000L + now.tv_nsec;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 }  // namespace
 
-InputManager::InputManager() : queue(), first(0), waiting(0), quitRead(false), terminalGone(false) {
+InputManager::InputManager()
+    : queue(), first(0), waiting(0), quitKey(-1), quitRead(false), terminalGone(false) {
   InputManager::startUp();
 }
 
@@ -55,22 +53,11 @@ int InputManager::startUp() {
   if (!GraphicsManager::getInstance()->isStarted()) {
     return -1;
   }
-  cbreak();                          // keys arrive as typed, not by the line
-  nodelay(stdscr, TRUE);             // reads never wait
-  nonl();                            // Enter is not turned into a newline
-  noecho();                          // typed keys are not echoed
-  mousemask(kMouseEvents, nullptr);  // the first button's clicks
-  mouseinterval(0);                  // no waiting to assemble clicks
-  keypad(stdscr, TRUE);              // arrow keys as single keypad codes
-  // Ctrl-C and Ctrl-\ leave the keys typed before them waiting, to be
-  // discarded when the game ends: emptied by the terminal just as curses
-  // goes to read a key it has seen waiting, they would leave that read
-  // waiting for another key, which never comes.
-  intrflush(stdscr, FALSE);
+  // The terminal's modes for the game (no echo, keys as typed, the keypad,
+  // the mouse) are the terminal's own; these say how curses reads.
+  nodelay(stdscr, TRUE);  // reads never wait
+  mouseinterval(0);       // no waiting to assemble clicks
   set_escdelay(kEscapeDelayMs);
-  // Last, over the modes above: Ctrl-S and Ctrl-Q become keys like any other
-  // instead of stopping the game's output.
-  GraphicsManager::getInstance()->turnOffFlowControl();
   return Manager::startUp();
 }
 
@@ -83,8 +70,16 @@ void InputManager::discardInput() {
   first = 0;
   waiting = 0;
   quitRead = false;
-  flushinp();  // curses' own buffer, and the terminal's
+  Terminal::getInstance()->dropInput();
 }
+
+void InputManager::setQuitKey(int key) { quitKey = key; }
+
+int InputManager::getQuitKey() const { return quitKey; }
+
+void InputManager::readPending() { readTerminal(); }
+
+bool InputManager::getQuitWaiting() const { return quitRead; }
 
 void InputManager::getInput() {
   readTerminal();
@@ -111,7 +106,14 @@ void InputManager::getInput() {
 bool InputManager::getTerminalGone() const { return terminalGone; }
 
 void InputManager::readTerminal() {
-  const long begin = nowNs();
+  Terminal *terminal = Terminal::getInstance();
+  terminal->beginReading();
+  readKeys();
+  terminal->endReading();
+}
+
+void InputManager::readKeys() {
+  const std::int64_t begin = nowNs();
   for (int reads = 0; reads < kMostReadsPerFrame && !quitRead; ++reads) {
     if (reads > 0 && nowNs() - begin > kMostReadingNs) {
       return;  // the rest waits for the next frame
@@ -119,7 +121,7 @@ void InputManager::readTerminal() {
     const int key = wgetch(stdscr);
     if (key == ERR) {
       // No key, or a terminal that is gone: curses says the same of both.
-      terminalGone = terminalGone || GraphicsManager::getInstance()->inputHungUp();
+      terminalGone = terminalGone || Terminal::getInstance()->hungUp();
       return;
     }
     if (key == 0) {
@@ -139,13 +141,13 @@ void InputManager::readTerminal() {
 }
 
 void InputManager::enqueue(const Pending &input) {
-  if (!input.click && input.key == QUIT_KEY) {
+  if (!input.click && input.key == quitKey) {
     // The game ends on it: nothing before it or after it matters.
     first = 0;
     queue[0] = input;
     waiting = 1;
     quitRead = true;
-    flushinp();
+    Terminal::getInstance()->dropInput();
     return;
   }
   if (waiting == TYPE_AHEAD) {

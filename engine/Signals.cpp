@@ -48,6 +48,14 @@ void onEndingSignal(int signalNumber) {
 // which no signal handler may do.
 void onStopSignal(int) { stopRequested() = 1; }
 
+// A resize, to be followed between frames.
+volatile std::sig_atomic_t &resizeNoted() {
+  static volatile std::sig_atomic_t noted = 0;
+  return noted;
+}
+
+void onResizeSignal(int) { resizeNoted() = 1; }
+
 // Sent by a process (kill, raise, abort, sigqueue), not raised by a fault.
 bool wasSent(const siginfo_t *info) {
   if (info == nullptr) {
@@ -91,9 +99,10 @@ bool startedIgnored(int signalNumber) {
          current.sa_handler == SIG_IGN;
 }
 
-// Installed after curses has started, replacing the handlers it sets for some
-// of them. Ctrl-\ is a key a player can hit: left at its default it would
-// leave the terminal on the game's screen with the cursor hidden.
+// Installed before curses starts, which then leaves them alone (it sets its
+// own only over a default action). Ctrl-\ is a key a player can hit: left at
+// its default it would leave the terminal on the game's screen with the
+// cursor hidden.
 void catchEndingSignals() {
   struct sigaction action = {};
   action.sa_handler = onEndingSignal;
@@ -109,9 +118,9 @@ void catchEndingSignals() {
   }
 }
 
-// The game's own handler for Ctrl-Z, over the one curses installs (which
-// would end and redraw the screen inside the signal, whatever the game was
-// doing), unless the stop was ignored when the game started.
+// The game's own handler for Ctrl-Z, in place of the one curses would
+// install (which would end and redraw the screen inside the signal, whatever
+// the game was doing), unless the stop was ignored when the game started.
 void catchStopSignal() {
   if (startedIgnored(SIGTSTP)) {
     return;
@@ -151,10 +160,33 @@ void catchCrashSignals() {
 }
 }  // namespace
 
+namespace {
+// The game's own handler for a resize, in place of curses' (which would take
+// the terminal's size unbounded, in the middle of a read): the terminal's
+// owner follows it between frames, at a size it can draw.
+void catchResizeSignal() {
+  if (startedIgnored(SIGWINCH)) {
+    return;
+  }
+  struct sigaction action = {};
+  action.sa_handler = onResizeSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &action, nullptr);
+}
+}  // namespace
+
 void Signals::catchAll() {
   catchEndingSignals();
   catchCrashSignals();
   catchStopSignal();
+  catchResizeSignal();
+}
+
+bool Signals::takeResizeNoted() {
+  const bool noted = resizeNoted() != 0;
+  resizeNoted() = 0;
+  return noted;
 }
 
 void Signals::holdStops(bool hold) {

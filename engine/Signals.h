@@ -6,11 +6,12 @@
 // Every signal whose default action ends the process is noted and ends the
 // game after its frame, through the normal shut-down; a crash signal gives
 // the terminal back from inside its handler and the process dies of it;
-// Ctrl-Z is noted and carried out between frames. A signal ignored when the
+// Ctrl-Z and a resize are noted and carried out between frames. A signal ignored when the
 // game started stays ignored.
 class Signals {
  public:
-  // Installs the handlers, over those curses sets: once curses has started.
+  // Installs the handlers, before curses starts (it then installs none of
+  // its own): a signal at any moment after this gives the terminal back.
   static void catchAll();
 
   // Ctrl-Z held off while the terminal changes hands (start-up, shut-down, a
@@ -26,6 +27,10 @@ class Signals {
   // A stop asked for (Ctrl-Z), to be carried out between frames.
   static bool getStopRequested();
   static void setStopRequested(bool requested);
+
+  // A resize came since the last call (curses does not follow one itself
+  // once these handlers are in place).
+  static bool takeResizeNoted();
 
   // Stops the process as Ctrl-Z's default action would, so that the shell
   // sees a stopped job; returns once it is continued, with stops held off.

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "Terminal.h"
+
 std::string TerminalProbe::problem() {
   const char *const term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
@@ -18,6 +20,12 @@ std::string TerminalProbe::problem() {
   const bool described = setupterm(term, STDOUT_FILENO, &status) == OK;
   // cup, the cursor's address: absent or cancelled is a null string.
   const bool addressable = described && tigetstr("cup") != nullptr;
+  // The size curses would start at, while this description is the current one.
+  int width = 0;
+  int height = 0;
+  if (described) {
+    Terminal::getInstance()->fullSize(&width, &height);
+  }
   if (cur_term != inUse) {
     del_curterm(cur_term);
   }
@@ -28,6 +36,11 @@ std::string TerminalProbe::problem() {
   }
   if (!addressable) {
     return "terminal type " + name + " cannot move the cursor; use a full-screen terminal";
+  }
+  if (width > Terminal::MOST_COLUMNS || height > Terminal::MOST_ROWS) {
+    return "terminal too large (" + std::to_string(width) + "x" + std::to_string(height) +
+           ", at most " + std::to_string(Terminal::MOST_COLUMNS) + "x" +
+           std::to_string(Terminal::MOST_ROWS) + "); make it smaller";
   }
   return "";
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "GameManager.h"
+#include "InputManager.h"
+#include "Keys.h"
 #include "LogManager.h"
 #include "TerminalProbe.h"
 #include "TitleScreen.h"
@@ -137,6 +139,7 @@ int main(int argc, char **argv) {
   }
 
   GameManager *game = GameManager::getInstance();
+  InputManager::getInstance()->setQuitKey(QUIT_KEY);
   LogManager::getInstance()->setFlush(false);
   populateWorld();
   game->run(kFrameTimeMs);

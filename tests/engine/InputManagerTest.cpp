@@ -15,6 +15,7 @@
 #include "Event.h"
 #include "EventKeyboard.h"
 #include "EventMouse.h"
+#include "GTestCompat.h"
 #include "Object.h"
 #include "TestTerminal.h"
 
@@ -53,7 +54,8 @@ class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testterm::clearWorld();
-    input->discardInput();  // keys left over from other tests
+    input->setQuitKey('q');  // as the game names it
+    input->discardInput();   // keys left over from other tests
     new InputLog(&journal, "in");
   }
   void TearDown() override {
@@ -105,6 +107,22 @@ TEST_F(InputManagerTest, NoKeyNoEventAndNoWait) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(frames(3).empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+// The very first frame of a fresh input manager, with nothing typed: no
+// event (the queue starts empty), here where no test has read before.
+[[noreturn]] void firstFrameOfAFreshQueue() {
+  Journal journal;
+  InputManager *fresh = InputManager::getInstance();
+  new InputLog(&journal, "in");
+  fresh->getInput();
+  std::fprintf(stderr, "%zu events\n", journal.size());
+  std::_Exit(journal.empty() ? 0 : 1);
+}
+
+TEST(InputManagerDeathTest, FirstFrameWithNothingTypedHasNoEvent) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(firstFrameOfAFreshQueue(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
@@ -313,7 +331,6 @@ TEST_F(InputManagerTest, PasteIsReadInAFewFramesAndEndsWithItsNewestKeys) {
 // The quit key goes ahead of everything: the next key handled, and nothing
 // typed after it kept, however much is queued before it or typed behind it.
 TEST_F(InputManagerTest, QuitKeyIsHandledInTheFrameThatReadsItWhateverFollows) {
-  ASSERT_EQ(InputManager::QUIT_KEY, 'q');
   struct Case {
     const char *name;
     std::string before;  // typed and partly handled first

@@ -274,11 +274,11 @@ TEST(ManagerDeathTest, InputRefusesToStartWithoutGraphics) {
         check.expect(!graphics->isStarted(), "graphics shut down");
         InputManager *input = InputManager::getInstance();
         check.expect(input->startUp() == -1, "start-up without graphics gives -1");
-        check.expect(!is_keypad(stdscr) && !is_nodelay(stdscr), "no input mode set");
+        check.expect(!is_nodelay(stdscr), "no input mode set");
         // With graphics back up, input starts.
         check.expect(graphics->startUp() == 1, "graphics restarted");
         check.expect(input->startUp() == 1, "start-up with graphics gives 1");
-        check.expect(is_keypad(stdscr) && is_nodelay(stdscr), "input modes set");
+        check.expect(is_nodelay(stdscr), "input modes set");
         check.finish();
       },
       ::testing::ExitedWithCode(0), "");

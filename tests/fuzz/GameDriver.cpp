@@ -17,6 +17,7 @@
 #include "EventKeyboard.h"
 #include "GameManager.h"
 #include "GraphicsManager.h"
+#include "InputManager.h"
 #include "Keys.h"
 #include "Lose.h"
 #include "Object.h"
@@ -392,6 +393,7 @@ void start() {
   testterm::start();
   logToNowhere();
   GameManager::getInstance();
+  InputManager::getInstance()->setQuitKey(QUIT_KEY);  // as main does
   const Player *fresh = new Player;
   for (int i = 0; i < PARTY_SIZE; ++i) {
     driver().startingParty[i] = {fresh->getName(i),  fresh->getSpell(i), fresh->getMaxHP(i),

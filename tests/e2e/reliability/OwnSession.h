@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,21 @@ constexpr const char *kEnterAlternate = "\x1b[?1049h";
 constexpr const char *kLeaveAlternate = "\x1b[?1049l";
 constexpr const char *kHideCursor = "\x1b[?25l";  // xterm-256color's civis and cnorm
 constexpr const char *kShowCursor = "\x1b[?25h";
+
+// The screen's modes the game sets on xterm-256color, as written to the
+// terminal: each must be off again after the last time the game turned it on.
+// A mode added here is checked on every way the game gives the terminal back.
+struct ScreenMode {
+  const char *name;
+  const char *on;
+  const char *off;
+};
+const ScreenMode kScreenModes[] = {
+    {"the alternate screen", kEnterAlternate, kLeaveAlternate},
+    {"the hidden cursor", kHideCursor, kShowCursor},
+    {"the cursor keys' application mode", "\x1b[?1h", "\x1b[?1l"},
+    {"mouse reports", "1000h", "1000l"},  // "\x1b[?1006;1000h" or "\x1b[?1000h"
+};
 
 // The game on a pseudo-terminal of the test's own; the test holds both ends,
 // so the terminal's settings can be read after the game has gone.
@@ -63,10 +79,19 @@ class OwnSession : public ::testing::Test {
 
   // Starts the game with its standard error in a file and `environment`
   // added to its own; `setUp` runs in the child first (to ignore a signal).
+  // Waits for its title page.
   void start(void (*setUp)() = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(launch(setUp));
+    ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000)) << "the game did not take the terminal";
+    // The title page drawn: its first frame is on the screen.
+    ASSERT_TRUE(waitForOutput("#####", 10000)) << "no title page";
+  }
+
+  // start() without the wait: the game may be anywhere in its start-up.
+  void launch(void (*setUp)() = nullptr) {
     winsize size = {};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
+    size.ws_row = static_cast<unsigned short>(height);
+    size.ws_col = static_cast<unsigned short>(width);
     ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
     if (localModes != 0) {
       termios modes = {};
@@ -75,6 +100,7 @@ class OwnSession : public ::testing::Test {
       ASSERT_EQ(::tcsetattr(slave, TCSANOW, &modes), 0);
     }
     ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    flagsBefore = ::fcntl(slave, F_GETFL);
     ::fcntl(master, F_SETFL, O_NONBLOCK);
     pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -85,6 +111,8 @@ class OwnSession : public ::testing::Test {
       }
       const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
+      const rlimit noCore = {0, 0};  // a crash leaves no core file behind
+      ::setrlimit(RLIMIT_CORE, &noCore);
       ::setenv("TERM", "xterm-256color", 1);
       ::setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 1);
       ::setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 1);
@@ -97,9 +125,6 @@ class OwnSession : public ::testing::Test {
       ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
       ::_exit(127);
     }
-    ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000)) << "the game did not take the terminal";
-    // The title page drawn: its first frame is on the screen.
-    ASSERT_TRUE(waitForOutput("#####", 10000)) << "no title page";
   }
 
   // Reads what the game wrote for up to ms milliseconds (less when it ends).
@@ -117,6 +142,15 @@ class OwnSession : public ::testing::Test {
       } else if (n < 0 && errno != EAGAIN) {
         pauseMs(ms);
       }
+    }
+  }
+
+  // Reads what the game writes for ms milliseconds (after its end, what it
+  // wrote last).
+  void drainFor(int ms) {
+    const auto begin = Clock::now();
+    while (msSince(begin) < ms) {
+      drain(5);
     }
   }
 
@@ -163,8 +197,8 @@ class OwnSession : public ::testing::Test {
     }
   }
 
-  // The terminal's settings as they were before the game, and the normal
-  // screen and the cursor back after the last time the game took them.
+  // The terminal's settings and file status flags as they were before the
+  // game, and every screen mode off after the last time the game set it.
   ::testing::AssertionResult givenBack() {
     termios after = {};
     if (::tcgetattr(slave, &after) != 0) {
@@ -178,15 +212,17 @@ class OwnSession : public ::testing::Test {
                << after.c_iflag << ", oflag " << before.c_oflag << " -> " << after.c_oflag
                << ", lflag " << before.c_lflag << " -> " << after.c_lflag << "\n";
     }
-    const size_t entered = output.rfind(kEnterAlternate);
-    const size_t left = output.rfind(kLeaveAlternate);
-    if (left == std::string::npos || (entered != std::string::npos && entered > left)) {
-      problems << "the game's screen is still up\n";
+    // The game's descriptor is the test's slave: the same open file.
+    if (::fcntl(slave, F_GETFL) != flagsBefore) {
+      problems << std::hex << "file status flags changed: " << flagsBefore << " -> "
+               << ::fcntl(slave, F_GETFL) << "\n";
     }
-    const size_t hidden = output.rfind(kHideCursor);
-    const size_t shown = output.rfind(kShowCursor);
-    if (hidden != std::string::npos && (shown == std::string::npos || shown < hidden)) {
-      problems << "the cursor is still hidden\n";
+    for (const ScreenMode &mode : kScreenModes) {
+      const size_t on = output.rfind(mode.on);
+      const size_t off = output.rfind(mode.off);
+      if (on != std::string::npos && (off == std::string::npos || off < on)) {
+        problems << mode.name << " still on\n";
+      }
     }
     if (!problems.str().empty()) {
       return ::testing::AssertionFailure() << problems.str();
@@ -200,10 +236,13 @@ class OwnSession : public ::testing::Test {
 
   std::vector<std::pair<std::string, std::string>> environment;  // set before start()
   tcflag_t localModes = 0;  // set in the terminal's c_lflag before start(), from the start
+  int width = kColumns;     // the terminal's size from the start
+  int height = kRows;
   std::string dir;
   int master = -1;
   int slave = -1;
   termios before = {};
+  int flagsBefore = 0;  // the terminal's file status flags before the game
   pid_t pid = -1;
   bool exited = false;
   int status = 0;

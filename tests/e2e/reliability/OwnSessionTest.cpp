@@ -105,6 +105,8 @@ const HeldUp kHeldUp[] = {
     {"CtrlSThenAPageFlip", "\x13x", 0, 500},
     {"QThenTenKeysInOneWrite", "", 0, 500},
     {"EscapeHeldRepeatingEvery20Ms", "\x1b", 20, 1000},
+    // A mouse report cut off before its last byte: given up on, not waited out.
+    {"CutOffMouseReport", "\x1b[<0;5;5", 0, 500},
 };
 
 class KeysBeforeQ : public OwnSession, public ::testing::WithParamInterface<HeldUp> {};

@@ -1,0 +1,270 @@
+// Ctrl-Z from an interactive shell: what was typed for the game stays the
+// game's (the shell reads none of it), a q typed before the Ctrl-Z still ends
+// the game, and a stopped game that is killed ends.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PseudoTerminal.h"
+#include "TerminalBack.h"
+
+namespace e2e {
+namespace reliability {
+namespace {
+
+std::vector<unsigned char> bytesOf(const std::string &text) {
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+// A command typed at the shell now runs as typed: nothing the game was sent
+// is on the shell's line in front of it.
+::testing::AssertionResult shellLineClean(GameTerminal &game) {
+  game.type("echo LINE=$((40+2))");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!game.screen().contains("LINE=42") && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(10);
+  }
+  const Screen screen = game.screen();
+  if (!screen.contains("LINE=42") || screen.contains("not found")) {
+    return ::testing::AssertionFailure() << "the shell's line had more on it\n" << screen.picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// fg, then the same bookkeeping as the start: status and terminal settings.
+::testing::AssertionResult resume(GameTerminal &game) {
+  std::remove((game.dir() + "/rc").c_str());
+  game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(10);
+  }
+  return game.alternateScreen() ? ::testing::AssertionSuccess()
+                                : ::testing::AssertionFailure() << "fg did not bring the game back";
+}
+
+struct Typed {
+  const char *name;
+  const char *bytes;  // sent in one write with a Ctrl-Z after them
+};
+
+void PrintTo(const Typed &row, std::ostream *out) { *out << row.name; }
+
+const Typed kTyped[] = {
+    {"AKey", "x"},
+    {"ACommandLine", "\rtouch LEAKED\r"},
+};
+
+class TypedBeforeCtrlZ : public E2E, public ::testing::WithParamInterface<Typed> {};
+
+TEST_P(TypedBeforeCtrlZ, NeverReachesTheShell) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  game.sendBytes(bytesOf(std::string(GetParam().bytes) + "\x1a"));
+  ASSERT_TRUE(game.waitForExit()) << "Ctrl-Z did not give the shell back";
+  EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_TRUE(shellLineClean(game));
+  EXPECT_NE(::access((game.dir() + "/LEAKED").c_str(), F_OK), 0) << "the shell ran the game's keys";
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(game.quitCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedBeforeCtrlZ, ::testing::ValuesIn(kTyped), RowName());
+
+// A q, then Ctrl-Z before the game has read it, or after it has read it but
+// before the frame ends: the game ends, and does not stop.
+class QThenCtrlZ : public E2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QThenCtrlZ, EndsTheGame) {
+  const int gapMs = GetParam();
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  if (gapMs == 0) {
+    game.sendBytes(bytesOf("q\x1a"));
+  } else {
+    game.type("q");
+    pauseMs(gapMs);
+    game.press("C-z");
+  }
+  ASSERT_TRUE(game.waitForExit());
+  EXPECT_EQ(game.exitStatus(), 0) << "the game stopped instead of ending";
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_TRUE(shellLineClean(game));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, QThenCtrlZ, ::testing::Values(0, 20, 40),
+                         [](const ::testing::TestParamInfo<int> &gap) {
+                           return std::to_string(gap.param) + "ms";
+                         });
+
+// bash's kill of a stopped job sends the signal, then SIGCONT: the game wakes
+// in the background with the signal pending, and must end of it without
+// taking the terminal (which would stop it again, for good).
+struct Kill {
+  const char *name;
+  const char *command;
+  const char *report;  // what bash says of the job once it has ended
+  int signal;
+};
+
+void PrintTo(const Kill &row, std::ostream *out) { *out << row.name; }
+
+const Kill kKills[] = {
+    {"Term", "kill %1", "Terminated", SIGTERM},
+    {"Hup", "kill -HUP %1", "Hangup", SIGHUP},
+};
+
+class KilledWhileStopped : public E2E, public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
+  const Kill row = GetParam();
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  const int pid = game.pid();
+  game.press("C-z");
+  ASSERT_TRUE(game.waitForExit());
+  game.expectExitStatus(128 + SIGTSTP);  // what the shell recorded at Ctrl-Z
+  game.type(row.command);
+  game.press("Enter");
+  const long ms = msUntilGone(pid, 3000 * slowdown());
+  printFigure(std::string("a stopped game's end after ") + row.command, ms);
+  ASSERT_GE(ms, 0) << "the killed game is still there";
+  EXPECT_LE(ms, 1000 * slowdown());
+  game.type("jobs; stty -g > stty.after");
+  game.press("Enter");
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s.contains(row.report); },
+                           std::string("bash reporting the job ") + row.report));
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_NE(game.log().find("end of gameloop"), std::string::npos) << game.log();
+  EXPECT_TRUE(wellFormedLog(game.log()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills), RowName());
+
+// A Ctrl-Z at any moment of the start-up, from a shell with job control of
+// its own making (a process leading the terminal's session, the game in a
+// process group of its own in the foreground): once the game's log exists,
+// the stop is the game's own, between frames and written in its log, never
+// the default stop in the middle of the start-up.
+enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, kNoStop = 3 };
+
+[[noreturn]] void beAShell(int slave, const std::string &dir, int delayUs) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+  const pid_t game = ::fork();
+  if (game == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(slave, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    const rlimit noCore = {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    if (::chdir(dir.c_str()) != 0) {
+      ::_exit(127);
+    }
+    const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errors, STDERR_FILENO);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::setpgid(game, game);
+  ::tcsetpgrp(slave, game);
+  ::usleep(static_cast<useconds_t>(delayUs));
+  ::kill(game, SIGTSTP);
+  const std::string log = dir + "/quillwork.log";
+  bool stopped = false;
+  bool logExisted = false;
+  int status = 0;
+  for (int ms = 0; ms < 3000 && !stopped; ++ms) {
+    if (::waitpid(game, &status, WUNTRACED | WNOHANG) == game && WIFSTOPPED(status)) {
+      stopped = true;
+      logExisted = ::access(log.c_str(), F_OK) == 0;
+    } else {
+      ::usleep(1000);
+    }
+  }
+  ::tcsetpgrp(slave, game);  // fg
+  ::kill(game, SIGCONT);
+  ::usleep(60000);  // two frames
+  ::kill(game, SIGTERM);
+  ::waitpid(game, &status, 0);
+  const bool logged = readText(log).find("stopped by Ctrl-Z") != std::string::npos;
+  if (!stopped) {
+    ::_exit(kNoStop);
+  }
+  if (!logExisted) {
+    ::_exit(kStopBeforeTheLog);
+  }
+  ::_exit(logged ? kStopLogged : kStopUnlogged);
+}
+
+TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
+  char pattern[] = "/tmp/wildjog-jobs-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  // The start-up is over within a few milliseconds of the fork; the time
+  // between the log's start and the handlers', a fraction of one. A slower
+  // machine stretches both alike.
+  const int spanUs = 8000 * slowdown();
+  const char *step = std::getenv("WILDJOG_SWEEP_STEP_US");
+  const int stepUs = step != nullptr && std::atoi(step) > 0 ? std::atoi(step) : 50 * slowdown();
+  int verdicts[4] = {};
+  for (int us = 0; us <= spanUs; us += stepUs) {
+    SCOPED_TRACE("Ctrl-Z " + std::to_string(us) + " us after the fork");
+    std::remove((dir + "/quillwork.log").c_str());
+    winsize size = {};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+      ::close(master);
+      beAShell(slave, dir, us);
+    }
+    ::close(slave);
+    int status = 0;
+    const auto begin = Clock::now();
+    while (::waitpid(shell, &status, WNOHANG) != shell) {
+      pollfd out = {master, POLLIN, 0};
+      if (::poll(&out, 1, 5) > 0) {
+        char buffer[65536];
+        if (::read(master, buffer, sizeof buffer) <= 0) {
+          pauseMs(1);
+        }
+      }
+      if (msSince(begin) > 10000 * slowdown()) {
+        ::kill(shell, SIGKILL);
+      }
+    }
+    ::close(master);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    ASSERT_NE(WEXITSTATUS(status), kStopUnlogged) << "stopped in the middle of the start-up";
+    ++verdicts[WEXITSTATUS(status) & 3];
+  }
+  std::printf("[ figure  ] Ctrl-Z before the log %d, after it and logged %d, no stop %d\n",
+              verdicts[kStopBeforeTheLog], verdicts[kStopLogged], verdicts[kNoStop]);
+  shellOutput("rm -rf " + reliability::quoted(dir));
+}
+
+}  // namespace
+}  // namespace reliability
+}  // namespace e2e
