@@ -362,7 +362,7 @@ TEST(GameManagerDeathTest, EverySignalThatEndsAProcessEndsTheGameInsteadUnlessIg
 }
 
 // A stop asked for by a caller of the engine is carried out between frames,
-// after the frame it was asked in. In a session of its own the process is
+// after the frame it was asked in, when that frame did not end the game. In a session of its own the process is
 // in an orphaned group, whose stop the kernel drops: the test goes on.
 TEST(GameManagerDeathTest, AStopAskedForThroughTheEngineIsMadeByTheLoop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -373,7 +373,7 @@ TEST(GameManagerDeathTest, AStopAskedForThroughTheEngineIsMadeByTheLoop) {
         HeldTime time;
         game->setTimeSource(&time);
         Journal journal;
-        new FrameProbe(&journal, 1);
+        new FrameProbe(&journal, 2);  // a game already ending would not stop
         Signals::setStopRequested(true);
         const bool asked = Signals::getStopRequested();
         game->run(33);
