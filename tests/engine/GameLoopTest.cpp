@@ -362,8 +362,9 @@ TEST(GameManagerDeathTest, EverySignalThatEndsAProcessEndsTheGameInsteadUnlessIg
 }
 
 // A stop asked for by a caller of the engine is carried out between frames,
-// after the frame it was asked in, when that frame did not end the game. In a session of its own
-// the process is in an orphaned group, whose stop the kernel drops: the test goes on.
+// after the frame it was asked in, when that frame did not end the game. In
+// a session of its own the process is in an orphaned group, whose stop the
+// kernel drops: the test goes on.
 TEST(GameManagerDeathTest, AStopAskedForThroughTheEngineIsMadeByTheLoop) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
