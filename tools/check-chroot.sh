@@ -157,8 +157,13 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
   rm -rf --one-file-system "$root" "$root.new"
   # With the interpreter registered, debootstrap runs its second stage in the
   # new root itself, emulated.
-  debootstrap --variant=minbase --arch="$arch" "$release" "$root.new" "$mirror" >"$cache/$name.debootstrap.log" 2>&1 ||
-    { tail -n 20 "$cache/$name.debootstrap.log" >&2; rm -rf --one-file-system "$root.new"; fail "debootstrap failed"; }
+  debootstrap --variant=minbase --arch="$arch" "$release" "$root.new" "$mirror" >"$cache/$name.debootstrap.log" 2>&1 || {
+    tail -n 20 "$cache/$name.debootstrap.log" >&2
+    # A second stage that failed leaves its own mounts (proc) in the new root.
+    findmnt -rn -o TARGET | grep "^$root.new/" | sort -r | xargs -r -n 1 umount -l
+    rm -rf --one-file-system "$root.new"
+    fail "debootstrap failed"
+  }
   mv "$root.new" "$root"
 fi
 
