@@ -9,8 +9,8 @@
 # Needs root and debootstrap. An architecture the machine cannot run itself
 # (arm64 on an x86-64 one) runs through qemu-user-static: qemu-user-static and
 # binfmt-support are installed with apt-get when missing, and the binfmt_misc
-# mount and the interpreter's entry this script makes are taken away again on
-# any exit. Emulated runs are slow: the tests are told so through
+# mount and the interpreter's entry these runs make are taken away again on
+# any exit of the last one still using them. Emulated runs are slow: the tests are told so through
 # WILDJOG_E2E_EMULATED=1 and WILDJOG_E2E_SLOWDOWN (default 4 there, see
 # tests/e2e/README.md), which is passed into the chroot when set. The chroot
 # is kept between runs in $WILDJOG_CHROOT_CACHE/RELEASE (or RELEASE-ARCH for
@@ -98,7 +98,7 @@ undo_all() {
   rm -f "$binfmt_made"
 }
 trap undo_all EXIT
-trap 'exit 130' INT TERM  # the mounts and binfmt entries go on these too
+trap 'exit 130' INT TERM HUP  # the mounts and binfmt entries go on these too
 bind() {
   mountpoint -q "$root$1" || mount --bind "$1" "$root$1"  # one left by a killed run is reused
   mounted+=("$root$1")
