@@ -94,8 +94,8 @@ TEST_F(E2E, EachRunStartsTheLogAfresh) {
   EXPECT_NE(lines.back().find("the game is over"), std::string::npos);
 }
 
-// Curses' own wait after a lone Escape, 1000 ms, which the game shortens: a
-// key held up by it is the fault the bounds below catch.
+// Curses' own wait after a lone Escape, a second, which the game shortens: the
+// bounds below stay well under a key held up that long.
 constexpr long kCursesEscapeWaitMs = 1000;
 
 TEST_F(E2E, KeyRightAfterEscapeIsNotSwallowed) {
