@@ -19,7 +19,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long msSince(Clock::time_point t) {
+long long msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
@@ -94,6 +94,10 @@ TEST_F(E2E, EachRunStartsTheLogAfresh) {
   EXPECT_NE(lines.back().find("the game is over"), std::string::npos);
 }
 
+// Curses' own wait after a lone Escape, a second, which the game shortens: the
+// bounds below stay well under a key held up that long.
+constexpr long kCursesEscapeWaitMs = 1000;
+
 TEST_F(E2E, KeyRightAfterEscapeIsNotSwallowed) {
   // Curses waits a moment after a lone Escape for the rest of a sequence; the
   // key that follows must still arrive as itself, and at once.
@@ -102,8 +106,9 @@ TEST_F(E2E, KeyRightAfterEscapeIsNotSwallowed) {
   game.press("Escape");
   game.type("q");
   ASSERT_TRUE(game.waitForExit(1000));
-  const long ms = msSince(sent);
-  EXPECT_LT(ms, 200 * slowdown()) << "Escape then 'q' took " << ms << " ms to quit";
+  const long long ms = msSince(sent);
+  EXPECT_LT(ms, boundBelowFault(200, kCursesEscapeWaitMs))
+      << "Escape then 'q' took " << ms << " ms to quit";
   EXPECT_EQ(game.exitStatus(), 0);
   EXPECT_EQ(game.sttyAfter(), game.sttyBefore());
 }
@@ -115,8 +120,8 @@ TEST_F(E2E, KeyAfterAPauseFollowingEscapeActsPromptly) {
   const auto sent = Clock::now();
   game.type("q");
   ASSERT_TRUE(game.waitForExit(1000));
-  const long ms = msSince(sent);
-  EXPECT_LT(ms, 200 * slowdown()) << "'q' took " << ms << " ms to quit";
+  const long long ms = msSince(sent);
+  EXPECT_LT(ms, boundBelowFault(200, kCursesEscapeWaitMs)) << "'q' took " << ms << " ms to quit";
 }
 
 bool onTitlePage(const Screen &s) { return sceneOf(s) == Scene::TitlePage; }
@@ -196,8 +201,9 @@ TEST_F(E2E, KeyRightAfterEscapeFlipsThePagePromptly) {
   game.press("Escape");
   game.type("x");
   ASSERT_TRUE(game.waitFor(onInstructions, "the instructions page", 1000));
-  const long ms = msSince(sent);
-  EXPECT_LT(ms, 200 * slowdown()) << "Escape then 'x' took " << ms << " ms";
+  const long long ms = msSince(sent);
+  EXPECT_LT(ms, boundBelowFault(200, kCursesEscapeWaitMs))
+      << "Escape then 'x' took " << ms << " ms";
   ASSERT_TRUE(game.quitCleanly());
 }
 
@@ -223,7 +229,8 @@ TEST_F(E2E, MouseClicksChangeNothingAndHoldNothingUp) {
   const auto sent = Clock::now();
   game.type("x");
   ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
-  EXPECT_LT(msSince(sent), 400 * slowdown()) << "the clicks held the game up";
+  EXPECT_LT(msSince(sent), boundBelowFault(400, kCursesEscapeWaitMs))
+      << "the clicks held the game up";
   for (int i = 0; i < 3; ++i) {
     game.sendBytes(click(10 + i, 20));
   }

@@ -4,6 +4,7 @@
 // that shifts the real-time clock by a given number of seconds.
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <string>
 
@@ -66,6 +67,11 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
                     "SYS_clock_gettime and CLOCK_REALTIME_COARSE";
   }
   const FarTime far = GetParam();
+  // The game is built with the test's compiler and flags, so shares its time_t.
+  if (static_cast<long long>(std::numeric_limits<std::time_t>::max()) < far.seconds) {
+    GTEST_SKIP() << "time_t has " << 8 * sizeof(std::time_t) << " bits here: the game's clock "
+                 << "cannot hold " << far.seconds << " seconds, nor its log show them";
+  }
   const std::string source = game.dir() + "/clockshift.c";
   const std::string library = game.dir() + "/clockshift.so";
   std::ofstream(source) << kShiftSource;

@@ -59,7 +59,7 @@ TEST_P(HugeAtTheStart, IsRefusedInOneLineAndTheLogKept) {
     environment = {{"TERMINFO", dir + "/terminfo"}, {"TERM", "huge"}};
   }
   ASSERT_NO_FATAL_FAILURE(launch());
-  const long ms = msUntilEnd(5000 * slowdown());
+  const long long ms = msUntilEnd(5000 * slowdown());
   printFigure(std::string("refusal of a terminal ") + row.name, ms);
   ASSERT_GE(ms, 0) << "the game did not refuse the terminal";
   EXPECT_LE(ms, 1000 * slowdown());

@@ -139,7 +139,7 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
   game.expectExitStatus(128 + SIGTSTP);  // what the shell recorded at Ctrl-Z
   game.type(row.command);
   game.press("Enter");
-  const long ms = msUntilGone(pid, 3000 * slowdown());
+  const long long ms = msUntilGone(pid, 3000 * slowdown());
   printFigure(std::string("a stopped game's end after ") + row.command, ms);
   ASSERT_GE(ms, 0) << "the killed game is still there";
   EXPECT_LE(ms, 1000 * slowdown());

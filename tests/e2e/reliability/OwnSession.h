@@ -179,7 +179,7 @@ class OwnSession : public ::testing::Test {
 
   // Milliseconds until the game has ended, draining its output; -1 if it has
   // not within limitMs.
-  long msUntilEnd(long limitMs) {
+  long long msUntilEnd(long long limitMs) {
     const auto begin = Clock::now();
     while (!gone()) {
       if (msSince(begin) > limitMs) {

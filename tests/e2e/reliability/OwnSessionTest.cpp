@@ -130,7 +130,7 @@ TEST_P(KeysBeforeQ, EndTheGameWithinTheLimit) {
   while (!gone() && msSince(q) < 4000 * slowdown()) {
     keepRepeating(1);
   }
-  const long ms = gone() ? msSince(q) : -1;
+  const long long ms = gone() ? msSince(q) : -1;
   printFigure(std::string("q after ") + row.name, ms);
   ASSERT_GE(ms, 0) << "the game still runs 4 s after q";
   EXPECT_LE(ms, row.limitMs * slowdown());
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Floods, Flooded, ::testing::ValuesIn(kFloods), RowName(
 TEST_F(OwnSession, ClosedTerminalEndsTheGameWithSighupIgnored) {
   ASSERT_NO_FATAL_FAILURE(start([] { ::signal(SIGHUP, SIG_IGN); }));
   closeTerminal();
-  const long ms = msUntilEnd(10000 * slowdown());
+  const long long ms = msUntilEnd(10000 * slowdown());
   printFigure("the game's end after its terminal closed, SIGHUP ignored", ms);
   ASSERT_GE(ms, 0) << "the game still runs on a closed terminal";
   EXPECT_LE(ms, 2000 * slowdown());

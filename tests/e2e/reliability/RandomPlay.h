@@ -19,14 +19,14 @@ constexpr int kFrameMs = 33;  // the game runs a frame each 33 ms
 
 struct PlayStats {
   long keys = 0;
-  long ms = 0;  // from the first key to the game's exit
+  long long ms = 0;  // from the first key to the game's exit
   int newGames = 0;
   int conversationsEnded = 0;
   int battles = 0;
   int bossBattles = 0;
   int gameOvers = 0;
 
-  long frames() const { return ms / kFrameMs; }
+  long long frames() const { return ms / kFrameMs; }
   std::string summary() const {
     return std::to_string(keys) + " keys, about " + std::to_string(frames()) + " frames in " +
            std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) +

@@ -28,7 +28,7 @@ namespace reliability {
 
 using Clock = std::chrono::steady_clock;
 
-inline long msSince(Clock::time_point t) {
+inline long long msSince(Clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 

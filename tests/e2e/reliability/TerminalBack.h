@@ -49,7 +49,7 @@ inline ::testing::AssertionResult terminalGivenBack(GameTerminal &game) {
 
 // Milliseconds until the process is gone, polled every millisecond; -1 if it
 // is still there after limitMs.
-inline long msUntilGone(int pid, long limitMs) {
+inline long long msUntilGone(int pid, long long limitMs) {
   const auto begin = Clock::now();
   while (!processGone(pid)) {
     if (msSince(begin) > limitMs) {
@@ -69,7 +69,7 @@ inline std::string takeStderr(GameTerminal &game) {
   return text;
 }
 
-inline void printFigure(const std::string &what, long ms) {
+inline void printFigure(const std::string &what, long long ms) {
   std::printf("[ figure  ] %s: %s\n", what.c_str(),
               ms < 0 ? "not within the limit" : (std::to_string(ms) + " ms").c_str());
   std::fflush(stdout);

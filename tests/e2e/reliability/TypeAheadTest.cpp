@@ -49,7 +49,7 @@ TEST_P(TypeAhead, EndsTheGameWithinHalfASecond) {
   } else {
     game.press(backlog.ending);
   }
-  const long ms = msUntilGone(game.pid(), 3000 * slowdown());
+  const long long ms = msUntilGone(game.pid(), 3000 * slowdown());
   printFigure(
       std::string(backlog.ending) + " behind " + std::to_string(backlog.count) + " " + backlog.key,
       ms);
@@ -117,7 +117,7 @@ TEST_F(E2E, HeldArrowStopsWithinHalfASecondOfItsRelease) {
       ++changes;
     }
   }
-  const long overshoot =
+  const long long overshoot =
       std::chrono::duration_cast<std::chrono::milliseconds>(lastChange - released).count();
   printFigure(
       "a held arrow's overshoot after release (" + std::to_string(changes) + " screen changes)",

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -109,12 +110,64 @@ std::string comparison(const std::vector<std::string> &expected, int first, cons
 
 }  // namespace
 
-int slowdown() {
+namespace {
+
+constexpr int kBuildSlowdown =
 #ifdef WILDJOG_E2E_SANITIZED
-  return 3;
+    3;
 #else
-  return 1;
+    1;
 #endif
+
+// WILDJOG_E2E_SLOWDOWN: unset or empty is 1; anything but a whole number from
+// 1 to 100 stops the run, rather than silently timing with the wrong factor.
+int machineSlowdown() {
+  const char *text = std::getenv("WILDJOG_E2E_SLOWDOWN");
+  if (text == nullptr || *text == '\0') {
+    return 1;
+  }
+  char *end = nullptr;
+  errno = 0;
+  const long factor = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || factor < 1 || factor > 100) {
+    std::fprintf(stderr, "WILDJOG_E2E_SLOWDOWN=%s: not a whole number from 1 to 100\n", text);
+    std::exit(2);
+  }
+  return static_cast<int>(factor);
+}
+
+}  // namespace
+
+int slowdown() {
+  static const int factor = kBuildSlowdown * machineSlowdown();
+  return factor;
+}
+
+long boundBelowFault(long milliseconds, long faultMs) {
+  return std::min(milliseconds * slowdown(), faultMs / 2);
+}
+
+bool underEmulator() {
+  const char *text = std::getenv("WILDJOG_E2E_EMULATED");
+  return text != nullptr && std::strcmp(text, "1") == 0;
+}
+
+std::string withoutEmulatorLines(const std::string &stderrText) {
+  if (!underEmulator()) {
+    return stderrText;
+  }
+  std::string kept;
+  std::istringstream in(stderrText);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("qemu: ", 0) != 0) {
+      kept += line;
+      if (!in.eof()) {
+        kept += '\n';
+      }
+    }
+  }
+  return kept;
 }
 
 std::chrono::milliseconds scaled(int milliseconds) {
@@ -656,7 +709,7 @@ int GameTerminal::exitStatus() const {
 
 std::string GameTerminal::sttyBefore() const { return readFile("stty.before"); }
 std::string GameTerminal::sttyAfter() const { return readFile("stty.after"); }
-std::string GameTerminal::stderrText() const { return readFile("stderr"); }
+std::string GameTerminal::stderrText() const { return withoutEmulatorLines(readFile("stderr")); }
 std::string GameTerminal::log() const { return readFile("quillwork.log"); }
 
 std::vector<std::string> GameTerminal::logLines() const {

@@ -26,9 +26,23 @@ constexpr bool kOnLinux = WILDJOG_E2E_LINUX;
 constexpr const char *kPreloadAsanOptions =
     "abort_on_error=1:detect_leaks=1:verify_asan_link_order=0";
 
-// Sanitizer builds run the game several times slower; every wait stretches.
+// How many times slower than a plain build on a quick machine the game may
+// run: three in a sanitizer build, times WILDJOG_E2E_SLOWDOWN (a whole number,
+// 1 when unset) for a slow or emulated machine. Every wait and every bound
+// on time stretches by it.
 int slowdown();
 std::chrono::milliseconds scaled(int milliseconds);
+// A bound on real time, stretched by slowdown() but kept to half of
+// `faultMs`, the delay the fault it is there to catch would add, so that
+// however slow the machine the fault still shows.
+long boundBelowFault(long milliseconds, long faultMs);
+
+// WILDJOG_E2E_EMULATED=1: the game runs under a user-mode emulator, which
+// writes lines of its own to the game's stderr (a signal's core dump, as
+// "qemu: uncaught target signal 3 (Quit) - core dumped"). Only then are
+// those lines left out of what the tests read back as the game's stderr.
+bool underEmulator();
+std::string withoutEmulatorLines(const std::string &stderrText);
 
 // One cell as tmux holds it. Colours are terminal colour numbers, -1 for the
 // terminal's default.
