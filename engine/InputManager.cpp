@@ -3,12 +3,12 @@
 #include <ncurses.h>
 
 #include <cstdint>
-#include <ctime>
 
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "GraphicsManager.h"
 #include "Terminal.h"
+#include "TimeSource.h"
 
 // The engine's key codes stand in for curses' own, so that nothing above the
 // engine includes curses; a curses with other numbers fails here, not in play.
@@ -30,17 +30,16 @@ constexpr int kMostReadsPerFrame = 4096;
 // that curses reads slowly, or a held Escape (each one waits kEscapeDelayMs
 // for the rest of a sequence), still lets the frame go on within its 33 ms.
 constexpr std::int64_t kMostReadingNs = std::int64_t{4} * 1000000;
-
-// In 64 bits: a 32-bit long holds only about two seconds of nanoseconds.
-std::int64_t nowNs() {
-  timespec now = {};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 }  // namespace
 
 InputManager::InputManager()
-    : queue(), first(0), waiting(0), quitKey(-1), quitRead(false), terminalGone(false) {
+    : queue(),
+      first(0),
+      waiting(0),
+      quitKey(-1),
+      quitRead(false),
+      terminalGone(false),
+      timeSource(&TimeSource::system()) {
   InputManager::startUp();
 }
 
@@ -76,6 +75,10 @@ void InputManager::discardInput() {
 void InputManager::setQuitKey(int key) { quitKey = key; }
 
 int InputManager::getQuitKey() const { return quitKey; }
+
+void InputManager::setTimeSource(TimeSource *source) {
+  timeSource = source != nullptr ? source : &TimeSource::system();
+}
 
 void InputManager::readPending() { readTerminal(); }
 
@@ -113,9 +116,9 @@ void InputManager::readTerminal() {
 }
 
 void InputManager::readKeys() {
-  const std::int64_t begin = nowNs();
+  const std::int64_t begin = timeSource->monotonicNs();
   for (int reads = 0; reads < kMostReadsPerFrame && !quitRead; ++reads) {
-    if (reads > 0 && nowNs() - begin > kMostReadingNs) {
+    if (reads > 0 && timeSource->monotonicNs() - begin > kMostReadingNs) {
       return;  // the rest waits for the next frame
     }
     const int key = wgetch(stdscr);

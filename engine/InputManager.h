@@ -3,6 +3,8 @@
 
 #include "Manager.h"
 
+class TimeSource;
+
 // Reads the game's input through curses and, once per frame, turns at most one key or
 // click into an event broadcast to every object. Never waits.
 //
@@ -31,6 +33,11 @@ class InputManager : public Manager {
   // the game names one.
   void setQuitKey(int key);
   int getQuitKey() const;
+
+  // The clock that bounds each frame's reading: the system's monotonic one,
+  // unless a test gives its own (which must outlive its use); nullptr puts
+  // back the system's.
+  void setTimeSource(TimeSource *source);
 
   void getInput();  // reads what is waiting, then handles at most one key or click
   // Reads what the terminal holds into the queue, handling nothing: before
@@ -66,6 +73,7 @@ class InputManager : public Manager {
   int quitKey;                // see setQuitKey()
   bool quitRead;              // the quit key is in the queue, alone
   bool terminalGone;          // see getTerminalGone()
+  TimeSource *timeSource;     // the reading's clock, never null
 };
 
 #endif

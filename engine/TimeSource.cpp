@@ -16,6 +16,12 @@ timespec TimeSource::now() {
   return t;
 }
 
+std::int64_t TimeSource::monotonicNs() {
+  timespec t = {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * kNanosecondsPerSecond + t.tv_nsec;
+}
+
 void TimeSource::sleep(std::int64_t nanoseconds) {
   if (nanoseconds <= 0) {
     return;

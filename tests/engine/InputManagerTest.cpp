@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "EventKeyboard.h"
 #include "EventMouse.h"
 #include "GTestCompat.h"
+#include "HeldTime.h"
 #include "Object.h"
 #include "TestTerminal.h"
 
@@ -26,6 +28,10 @@ using Journal = std::vector<std::string>;
 // The rest of a frame, as the game loop sleeps it between two reads: the
 // escape delay these reads wait through runs on the real clock.
 constexpr useconds_t kRestOfFrameUs = 33000;
+
+// Only a read that waits for a key (or a reading that never stops) comes
+// near this; a sound one is over in milliseconds, however loaded the machine.
+constexpr unsigned kHungAfterSeconds = 10;
 
 // Writes down the input events it gets: "name key 120", "name click 10,5".
 class InputLog : public Object {
@@ -53,12 +59,15 @@ class InputLog : public Object {
 class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A read that waits would hang every test below, not fail it.
+    ASSERT_TRUE(is_nodelay(stdscr)) << "reads wait for a key";
     testterm::clearWorld();
     input->setQuitKey('q');  // as the game names it
     input->discardInput();   // keys left over from other tests
     new InputLog(&journal, "in");
   }
   void TearDown() override {
+    input->setTimeSource(nullptr);
     input->discardInput();
     testterm::clearWorld();
   }
@@ -68,17 +77,6 @@ class InputManagerTest : public ::testing::Test {
     journal.clear();
     input->getInput();
     return journal;
-  }
-
-  // One frame's events added to got, and slowest raised to the frame's
-  // milliseconds where it took longer.
-  void timedFrame(Journal &got, long &slowest) {
-    const auto start = std::chrono::steady_clock::now();
-    const Journal one = frame();
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
-    slowest = std::max(slowest, static_cast<long>(took.count()));
-    got.insert(got.end(), one.begin(), one.end());
   }
 
   // The events of `frames` frames, one list entry per event.
@@ -101,17 +99,23 @@ TEST_F(InputManagerTest, IsStartedAfterGraphics) {
   EXPECT_EQ(input->getType(), "manager");
   EXPECT_TRUE(is_keypad(stdscr));
   EXPECT_TRUE(is_nodelay(stdscr));
+  // After a lone Escape curses waits this long for the rest of a sequence,
+  // even in no-delay mode: within a frame, not its default second, and not
+  // none, which would split the arrow keys.
+  EXPECT_GT(get_escdelay(), 0);
+  EXPECT_LT(get_escdelay(), 33);
+  // No waiting to assemble clicks: a held button would hold the frame up.
+  EXPECT_EQ(mouseinterval(-1), 0);
 }
 
-TEST_F(InputManagerTest, NoKeyNoEventAndNoWait) {
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(frames(3).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
-}
+TEST_F(InputManagerTest, NoKeyNoEvent) { EXPECT_TRUE(frames(3).empty()); }
 
 // The very first frame of a fresh input manager, with nothing typed: no
-// event (the queue starts empty), here where no test has read before.
+// event (the queue starts empty), here where no test has read before, and
+// no wait for a key either (the alarm ends a read that waits).
 [[noreturn]] void firstFrameOfAFreshQueue() {
+  std::signal(SIGALRM, SIG_DFL);
+  alarm(kHungAfterSeconds);
   Journal journal;
   InputManager *fresh = InputManager::getInstance();
   new InputLog(&journal, "in");
@@ -183,36 +187,65 @@ TEST_F(InputManagerTest, EveryObjectGetsTheKeyInWorldOrder) {
   EXPECT_EQ(frame(), Journal{});
 }
 
+// How short curses' wait for the rest of a sequence is, IsStartedAfterGraphics
+// checks.
 TEST_F(InputManagerTest, LoneEscapeDoesNotHoldUpTheFollowingKey) {
   testterm::type("\x1b");
   Journal got;
-  long slowest = 0;
   for (int read = 0; read < 6; ++read) {
     if (read == 1) {
       testterm::type("z");
     }
-    timedFrame(got, slowest);
+    const Journal one = frame();
+    got.insert(got.end(), one.begin(), one.end());
     usleep(kRestOfFrameUs);
   }
   EXPECT_EQ(got, (Journal{"in key 27", "in key 122"}));
-  // Waiting for the rest of an escape sequence is short (25 ms), not curses'
-  // second; the bound leaves a loaded machine room.
-  EXPECT_LT(slowest, 500);
+}
+
+// Each frame reads for 4 ms at most, on the reading's own clock: here one
+// that moves on 1 ms every time it is looked at, so that the fifth read is
+// the last of a frame. The keys left wait for the next frame; the q shows
+// how far the first frame read.
+TEST_F(InputManagerTest, ReadingStopsAfterItsTimeAndTheRestWaits) {
+  HeldTime clock;
+  clock.stepPerReading = 1000000;
+  input->setTimeSource(&clock);
+  struct Case {
+    const char *typed;
+    Journal handled;
+  };
+  const Case cases[] = {
+      {"abcdq", {"in key 113"}},                    // the q within the first frame's reads
+      {"abcdeq", {"in key 97", "in key 113"}},      // one read too many for it
+      {"abcdefghiq", {"in key 97", "in key 113"}},  // the second frame reads on
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.typed);
+    testterm::type(row.typed);
+    EXPECT_EQ(frames(4), row.handled);
+  }
 }
 
 // Escape held down with a fast repeat: every lone Escape waits in curses for
 // the rest of a sequence, and the next one comes before that wait is over.
 // The reading still stops within a frame, and a q among them is handled.
 TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
-  // Held for two seconds at most, so that a read that never stops ends too.
+  // Held until the frames are done, or until a reading that never stops has
+  // plainly hung: then the key is let go, so that the test ends and fails.
   std::atomic<bool> held{true};
   std::atomic<bool> underWay{false};  // the first Escape is there to read
-  std::thread repeat([&held, &underWay] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  std::atomic<bool> gaveUp{false};
+  std::thread repeat([&held, &underWay, &gaveUp] {
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::seconds(kHungAfterSeconds);
     constexpr useconds_t kRepeatUs = 20000;  // a fast key repeat
     testterm::type("\x1b");
     underWay = true;
-    while (held && std::chrono::steady_clock::now() < until) {
+    while (held) {
+      if (std::chrono::steady_clock::now() >= hung) {
+        gaveUp = true;
+        return;
+      }
       usleep(kRepeatUs);
       testterm::send("\x1b");  // not type(): the frames read meanwhile
     }
@@ -220,21 +253,18 @@ TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
   while (!underWay) {
     usleep(1000);
   }
-  long slowest = 0;
   Journal got;
   for (int i = 0; i < 20; ++i) {
     if (i == 10) {
       testterm::type("q");
     }
-    timedFrame(got, slowest);
+    const Journal one = frame();
+    got.insert(got.end(), one.begin(), one.end());
     usleep(kRestOfFrameUs);
   }
   held = false;
   repeat.join();
-  // 4 ms of reading and one escape delay of 25 ms at most; a read that went
-  // on with the repeat would take most of its two seconds. The bound leaves a
-  // loaded machine room.
-  EXPECT_LT(slowest, 1000);
+  EXPECT_FALSE(gaveUp) << "the frames' reading went on with the held Escape";
   EXPECT_GE(std::count(got.begin(), got.end(), "in key 27"), 3) << "the Escapes were not read";
   EXPECT_NE(std::find(got.begin(), got.end(), "in key 113"), got.end()) << "the q was not handled";
 }
@@ -264,10 +294,9 @@ TEST_F(InputManagerTest, ClickOfTheFirstButtonIsOneMouseEventAtItsCell) {
 }
 
 TEST_F(InputManagerTest, HeldButtonDoesNotHoldUpTheFrameAndTheReleaseIsTheClick) {
+  // How long curses waits to assemble clicks, IsStartedAfterGraphics checks.
   testterm::type("\x1b[<0;31;4M");  // pressed, and held
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(frames(3).empty());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
   testterm::type("\x1b[<0;31;4m");
   EXPECT_EQ(frames(3), (Journal{"in click 30,3"}));
 }
