@@ -62,6 +62,10 @@ class InputManagerTest : public ::testing::Test {
     // A read that waits would hang every test below, not fail it.
     ASSERT_TRUE(is_nodelay(stdscr)) << "reads wait for a key";
     testterm::clearWorld();
+    // A reading clock that stands still: a frame reads all that was typed,
+    // however slowly a loaded machine runs it. The tests of the reading's
+    // time bound set a clock of their own.
+    input->setTimeSource(&stillClock);
     input->setQuitKey('q');  // as the game names it
     input->discardInput();   // keys left over from other tests
     new InputLog(&journal, "in");
@@ -91,6 +95,7 @@ class InputManagerTest : public ::testing::Test {
   }
 
   InputManager *input = InputManager::getInstance();
+  HeldTime stillClock;
   Journal journal;
 };
 
@@ -231,6 +236,7 @@ TEST_F(InputManagerTest, ReadingStopsAfterItsTimeAndTheRestWaits) {
 // the rest of a sequence, and the next one comes before that wait is over.
 // The reading still stops within a frame, and a q among them is handled.
 TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
+  input->setTimeSource(nullptr);  // the reading's own bound, on the real clock
   // Held until the frames are done, or until a reading that never stops has
   // plainly hung: then the key is let go, so that the test ends and fails.
   std::atomic<bool> held{true};
@@ -348,6 +354,7 @@ TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
 // on over the next frames, for a few milliseconds each, and what is handled
 // ends with the newest keys in order.
 TEST_F(InputManagerTest, PasteIsReadInAFewFramesAndEndsWithItsNewestKeys) {
+  input->setTimeSource(nullptr);  // the reading's own bound, on the real clock
   testterm::type(std::string(2990, '.') + "0123456789");
   const Journal handled = frames(400);
   ASSERT_GE(handled.size(), 10u);
