@@ -42,6 +42,20 @@ std::vector<unsigned char> bytesOf(const std::string &text) {
   return ::testing::AssertionSuccess();
 }
 
+// The shell's screen shows text within a few seconds. Unlike the harness's
+// waits, this one goes on after the game has exited: it waits on the shell.
+::testing::AssertionResult shellShows(GameTerminal &game, const std::string &text) {
+  const auto begin = Clock::now();
+  while (!game.screen().contains(text) && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(10);
+  }
+  if (!game.screen().contains(text)) {
+    return ::testing::AssertionFailure() << "the shell did not show " << text << "\n"
+                                         << game.screen().picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // fg, then the same bookkeeping as the start: status and terminal settings.
 ::testing::AssertionResult resume(GameTerminal &game) {
   std::remove((game.dir() + "/rc").c_str());
@@ -143,10 +157,11 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
   printFigure(std::string("a stopped game's end after ") + row.command, ms);
   ASSERT_GE(ms, 0) << "the killed game is still there";
   EXPECT_LE(ms, 1000 * slowdown());
-  game.type("jobs; stty -g > stty.after");
+  // The settings replace the ones saved at Ctrl-Z whole, before bash's
+  // report: never an empty or half-written file to read.
+  game.type("stty -g > stty.new && mv stty.new stty.after; jobs");
   game.press("Enter");
-  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s.contains(row.report); },
-                           std::string("bash reporting the job ") + row.report));
+  ASSERT_TRUE(shellShows(game, row.report));
   EXPECT_TRUE(terminalGivenBack(game));
   EXPECT_NE(game.log().find("end of gameloop"), std::string::npos) << game.log();
   EXPECT_TRUE(wellFormedLog(game.log()));
