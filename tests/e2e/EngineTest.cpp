@@ -113,10 +113,14 @@ TEST_F(E2E, KeyRightAfterEscapeIsNotSwallowed) {
   EXPECT_EQ(game.sttyAfter(), game.sttyBefore());
 }
 
+// A pause the game's short Escape wait is over by, and curses' own is not:
+// a 'q' after it still ends the game at once.
+constexpr int kPauseAfterEscapeMs = 150;
+
 TEST_F(E2E, KeyAfterAPauseFollowingEscapeActsPromptly) {
   ASSERT_TRUE(game.start());
   game.press("Escape");
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  std::this_thread::sleep_for(std::chrono::milliseconds(kPauseAfterEscapeMs));
   const auto sent = Clock::now();
   game.type("q");
   ASSERT_TRUE(game.waitForExit(1000));
@@ -136,6 +140,9 @@ int framesRun(const std::string &sleepLog) {
   }
   return lines;
 }
+
+// Looks often enough to see each flip of a burst, a frame apart.
+constexpr int kFlipPollMs = 2;
 
 TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   // Each 'x' flips the title screen's page. A burst faster than the frame
@@ -172,7 +179,7 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
         last = now;
         quietSince = Clock::now();
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(kFlipPollMs));
     }
     if (row.flips % 2 == 1) {
       EXPECT_TRUE(onInstructions(last)) << last.picture();

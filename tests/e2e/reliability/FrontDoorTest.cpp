@@ -265,7 +265,7 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
   game.press("Enter");
   const auto begin = Clock::now();
   while (!exists(dir + "/rc") && msSince(begin) < 10000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   ASSERT_TRUE(exists(dir + "/rc")) << "no answer:\n" << game.screen().picture();
   const Outcome run = collect(dir, std::atoi(readText(dir + "/rc").c_str()));

@@ -33,7 +33,7 @@ std::vector<unsigned char> bytesOf(const std::string &text) {
   game.press("Enter");
   const auto begin = Clock::now();
   while (!game.screen().contains("LINE=42") && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   const Screen screen = game.screen();
   if (!screen.contains("LINE=42") || screen.contains("not found")) {
@@ -63,7 +63,7 @@ std::vector<unsigned char> bytesOf(const std::string &text) {
   game.press("Enter");
   const auto begin = Clock::now();
   while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   return game.alternateScreen() ? ::testing::AssertionSuccess()
                                 : ::testing::AssertionFailure() << "fg did not bring the game back";
@@ -211,12 +211,12 @@ enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, k
       stopped = true;
       logExisted = ::access(log.c_str(), F_OK) == 0;
     } else {
-      ::usleep(1000);
+      ::usleep(kFinePollMs * 1000);
     }
   }
   ::tcsetpgrp(slave, game);  // fg
   ::kill(game, SIGCONT);
-  ::usleep(60000);  // two frames
+  ::usleep(2 * kFrameMs * 1000);  // two frames' play before the end
   ::kill(game, SIGTERM);
   ::waitpid(game, &status, 0);
   const bool logged = readText(log).find("stopped by Ctrl-Z") != std::string::npos;
@@ -263,7 +263,7 @@ TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
       if (::poll(&out, 1, 5) > 0) {
         char buffer[65536];
         if (::read(master, buffer, sizeof buffer) <= 0) {
-          pauseMs(1);
+          pauseMs(kFinePollMs);
         }
       }
       if (msSince(begin) > 10000 * slowdown()) {

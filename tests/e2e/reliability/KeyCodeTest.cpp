@@ -86,9 +86,11 @@ constexpr int kQueuedKeys = 10;
 void waitUntilHandled(GameTerminal &game) {
   const auto begin = Clock::now();
   while (game.pendingInput() > 0 && msSince(begin) < 3000 * slowdown()) {
-    pauseMs(5);
+    pauseMs(kPollMs);
   }
-  pauseMs((kQueuedKeys + 3) * 33 * slowdown());
+  // Read is not yet handled, and a handled key need not show: the frames that
+  // handle a full queue, a key a frame, and a few to spare.
+  pauseMs((kQueuedKeys + 3) * kFrameMs * slowdown());
 }
 
 // The keys a run of bytes makes: a mouse report of the kind the terminal

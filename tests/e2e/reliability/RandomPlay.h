@@ -15,7 +15,9 @@
 namespace e2e {
 namespace reliability {
 
-constexpr int kFrameMs = 33;  // the game runs a frame each 33 ms
+// The key stream looks this often whether the game has read a key: it waits
+// on every key, and a longer look would slow a long run down.
+constexpr int kKeyReadPollMs = 2;
 
 struct PlayStats {
   long keys = 0;
@@ -190,7 +192,7 @@ inline ::testing::AssertionResult playRandomly(GameTerminal &game, unsigned seed
                << "the game stopped reading keys after key " << i << " (" << lastKey << ")\n"
                << game.screen().picture();
       }
-      pauseMs(2);
+      pauseMs(kKeyReadPollMs);
     }
     // Read is not yet handled: the game keeps what it has read in a short
     // queue and handles one key a frame, dropping the oldest when keys come

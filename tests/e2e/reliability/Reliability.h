@@ -34,6 +34,22 @@ inline long long msSince(Clock::time_point t) {
 
 inline void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// How often a bounded wait looks again at the state it waits for.
+constexpr int kPollMs = 10;
+// The same, for a wait that times what it sees to the millisecond.
+constexpr int kFinePollMs = 1;
+
+constexpr int kFrameMs = 33;  // the game runs a frame each 33 ms
+
+// Gives something that must not happen ms milliseconds to show; the caller
+// then checks that it did not.
+inline void watchForNothing(int ms) { pauseMs(ms); }
+
+// The frames the game takes to see a resize and repaint for it. Until then
+// tmux's own cut of the old picture can look whole, so a wait for the picture
+// alone could end before the game has drawn anything.
+inline void letTheResizeRepaint() { pauseMs(5 * kFrameMs * slowdown()); }
+
 inline std::string quoted(const std::string &word) {
   std::string out = "'";
   for (char c : word) {
@@ -167,7 +183,7 @@ inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &
              << game.stderrText() << "\n"
              << game.screen().picture();
     }
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   return ::testing::AssertionFailure()
          << "the game did not take the terminal over within " << timeout << " ms\n"

@@ -60,7 +60,7 @@ TEST_P(IgnoredSignal, StaysIgnored) {
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_EQ(::kill(pid, sent.signal), 0);
   ::kill(pid, sent.signal);
-  pauseMs(300 * slowdown());
+  watchForNothing(300 * slowdown());  // time for the ignored signal to end the game
   ASSERT_FALSE(processGone(pid)) << "the ignored SIG" << sent.name << " ended the game";
   game.type("x");
   ASSERT_TRUE(game.waitFor([](const Screen &s) { return isScene(s, Scene::Instructions); },

@@ -128,7 +128,7 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
   game.press("Enter");
   const auto begin = Clock::now();
   while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   ASSERT_TRUE(game.alternateScreen()) << "fg did not give the game its screen back";
   EXPECT_TRUE(paneFlag(game, "mouse_any_flag")) << "no mouse reports after fg";
@@ -177,7 +177,7 @@ TEST_F(E2E, ResizedWhileSuspendedComesBackAtTheNewSize) {
   };
   ASSERT_TRUE(game.waitFor(corner, "the instructions cut to 50x15"));
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
-  pauseMs(5 * 33 * slowdown());
+  letTheResizeRepaint();
   ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == before; }, "the whole page"))
       << before.picture();
   ASSERT_TRUE(game.quitCleanly());
@@ -197,7 +197,7 @@ TEST_P(Hangup, ClosedTerminalEndsTheGameWithItsLog) {
   ASSERT_EQ(status, 0) << "tmux could not close the terminal";
   const auto begin = Clock::now();
   while (!processGone(pid) && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   ASSERT_TRUE(processGone(pid)) << "the game still runs on a closed terminal";
   EXPECT_TRUE(endsLikeAGame(game.logLines(), game.log()));
@@ -217,7 +217,7 @@ TEST_F(E2E, ClosedTerminalEndsASuspendedGame) {
   ASSERT_EQ(status, 0) << "tmux could not close the terminal";
   const auto begin = Clock::now();
   while (!processGone(pid) && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
   }
   ASSERT_TRUE(processGone(pid)) << "the suspended game outlived its terminal";
   EXPECT_TRUE(endsLikeAGame(game.logLines(), game.log()));

@@ -131,16 +131,22 @@ std::vector<std::string> rowsOf(const Screen &screen) {
 // that repaint half done; so one change that heals is forgiven, and then the
 // picture must hold for the whole span. A window of the wrong size shows on
 // every other frame and never holds.
+// The picture must not change for kHoldLooks looks, kHoldLookMs apart.
+constexpr int kHoldLooks = 12;
+constexpr int kHoldLookMs = 15;
+// The time one change is given to heal.
+constexpr int kHealMs = 1000;
+
 ::testing::AssertionResult holdsOnce(GameTerminal &game, const Screen &picture, Screen &seen,
                                      int &at) {
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < kHoldLooks; ++i) {
     const Screen now = game.screen();
     if (now != picture) {
       seen = now;
-      at = i * 15;
+      at = i * kHoldLookMs;
       return ::testing::AssertionFailure();
     }
-    pauseMs(15);
+    pauseMs(kHoldLookMs);
   }
   return ::testing::AssertionSuccess();
 }
@@ -152,7 +158,7 @@ std::vector<std::string> rowsOf(const Screen &screen) {
     if (holdsOnce(game, picture, seen, at)) {
       return ::testing::AssertionSuccess();
     }
-    pauseMs(1000);
+    pauseMs(kHealMs);
     if (game.screen() != picture) {
       break;
     }
@@ -181,7 +187,7 @@ TEST_P(SmallTerminal, PlaysWhatFitsThenTheFullSceneWhenEnlarged) {
   ASSERT_TRUE(waitForCorner(game, pictureRows(kNewField), size, "the new field"));
 
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
-  pauseMs(5 * 33 * slowdown());  // the frames that repaint for the new size
+  letTheResizeRepaint();
   ASSERT_TRUE(game.waitForScreen(kNewField)) << "the field at full size after " << sizeLabel(size);
   const Screen field = game.screen();
   ASSERT_TRUE(holds(game, field));
@@ -279,10 +285,9 @@ TEST_P(Resize, ChangesNothingInTheSceneAndBothWindowsFollow) {
       }
     }
     ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
-    // tmux's own cut of the old picture can look whole before the game has
-    // seen the resize; a frame drawn across it may be torn. A few frames on,
-    // the picture must be whole and stay so.
-    pauseMs(5 * 33 * slowdown());
+    // A frame drawn across tmux's own cut of the old picture may be torn. A
+    // few frames on, the picture must be whole and stay so.
+    letTheResizeRepaint();
     const std::string after = sizeLabel(round.back());
     ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == before; },
                              std::string(sceneName(scene)) + " whole again after " + after))

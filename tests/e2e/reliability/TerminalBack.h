@@ -55,7 +55,7 @@ inline long long msUntilGone(int pid, long long limitMs) {
     if (msSince(begin) > limitMs) {
       return -1;
     }
-    pauseMs(1);
+    pauseMs(kFinePollMs);
   }
   return msSince(begin);
 }

@@ -175,7 +175,7 @@ TEST_P(TypedDuringTheGame, NeverReachesTheShell) {
   const auto begin = Clock::now();
   Screen s = game.screen();
   while (!hasRow(s, "DONE") && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(10);
+    pauseMs(kPollMs);
     s = game.screen();
   }
   ASSERT_TRUE(hasRow(s, "DONE")) << "the shell did not run the marker\n" << s.picture();
