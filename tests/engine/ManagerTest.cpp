@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildChecks.h"
 #include "Event.h"
 #include "EventStep.h"
 #include "GTestCompat.h"
@@ -47,22 +48,6 @@ int count(const std::vector<std::string> &messages, const std::string &message) 
   }
   return found;
 }
-
-// In a fresh copy of the test process: reports each failed check on stderr
-// and exits 0 only when all held.
-class ChildChecks {
- public:
-  void expect(bool ok, const std::string &what) {
-    if (!ok) {
-      std::fprintf(stderr, "failed: %s\n", what.c_str());
-      failed = true;
-    }
-  }
-  [[noreturn]] void finish() const { std::exit(failed ? 1 : 0); }
-
- private:
-  bool failed = false;
-};
 
 using Journal = std::vector<std::string>;
 

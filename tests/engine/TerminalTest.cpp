@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "ChildChecks.h"
 #include "GTestCompat.h"
 
 // Each test runs in a fresh process (the terminal's owner is made once), on
@@ -35,21 +36,6 @@ Pty openTerminal() {
   }
   return pty;
 }
-
-class ChildChecks {
- public:
-  void expect(bool ok, const std::string &what) {
-    if (!ok) {
-      std::fprintf(stderr, "failed: %s\n", what.c_str());
-      failed = true;
-    }
-  }
-  // _Exit: what curses holds of its screen is no leak to look for.
-  [[noreturn]] void finish() const { std::_Exit(failed ? 1 : 0); }
-
- private:
-  bool failed = false;
-};
 
 termios settingsOf(int fd) {
   termios modes = {};
@@ -111,7 +97,7 @@ void expectGameSettings(ChildChecks &check, const termios &modes, const std::str
   terminal->giveBack();  // a second give-back changes nothing
   check.expect(sameSettings(settingsOf(out.slave), shell), "the shell's settings at the end");
   check.expect(sameSettings(settingsOf(in.slave), reading), "the input's terminal untouched");
-  check.finish();
+  check.finishAtOnce();
 }
 
 TEST(TerminalDeathTest, SettingsAreTheTablesWhileHeldAndTheShellsOtherwise) {
@@ -137,7 +123,7 @@ TEST(TerminalDeathTest, SettingsAreTheTablesWhileHeldAndTheShellsOtherwise) {
   }
   check.expect(key == 'x', "the key read");
   check.expect((mvwinch(stdscr, 0, 0) & A_CHARTEXT) != 'x', "the key echoed on the screen");
-  check.finish();
+  check.finishAtOnce();
 }
 
 TEST(TerminalDeathTest, AKeyTypedIsNotEchoed) {
@@ -159,7 +145,7 @@ TEST(TerminalDeathTest, AKeyTypedIsNotEchoed) {
   check.expect(!terminal->hungUp(), "hung up with a key waiting");
   close(pty.master);
   check.expect(terminal->hungUp(), "not hung up with the other end closed");
-  check.finish();
+  check.finishAtOnce();
 }
 
 TEST(TerminalDeathTest, HungUpOnlyOnceTheOtherEndIsClosed) {

@@ -56,19 +56,6 @@ std::vector<unsigned char> bytesOf(const std::string &text) {
   return ::testing::AssertionSuccess();
 }
 
-// fg, then the same bookkeeping as the start: status and terminal settings.
-::testing::AssertionResult resume(GameTerminal &game) {
-  std::remove((game.dir() + "/rc").c_str());
-  game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
-  game.press("Enter");
-  const auto begin = Clock::now();
-  while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(kPollMs);
-  }
-  return game.alternateScreen() ? ::testing::AssertionSuccess()
-                                : ::testing::AssertionFailure() << "fg did not bring the game back";
-}
-
 struct Typed {
   const char *name;
   const char *bytes;  // sent in one write with a Ctrl-Z after them

@@ -122,15 +122,7 @@ TEST_P(Suspend, CtrlZThenFgGivesBackTheWholeGame) {
   EXPECT_TRUE(terminalGivenBack(game));
   ASSERT_TRUE(game.running() || !processGone(game.pid())) << "the stopped game is gone";
 
-  // fg, then the same bookkeeping as the start: status and terminal settings.
-  std::remove((game.dir() + "/rc").c_str());
-  game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
-  game.press("Enter");
-  const auto begin = Clock::now();
-  while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
-    pauseMs(kPollMs);
-  }
-  ASSERT_TRUE(game.alternateScreen()) << "fg did not give the game its screen back";
+  ASSERT_TRUE(resume(game));
   EXPECT_TRUE(paneFlag(game, "mouse_any_flag")) << "no mouse reports after fg";
   EXPECT_TRUE(paneFlag(game, "keypad_cursor_flag")) << "the cursor keys not in their mode after fg";
   ASSERT_TRUE(

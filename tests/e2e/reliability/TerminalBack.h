@@ -47,6 +47,19 @@ inline ::testing::AssertionResult terminalGivenBack(GameTerminal &game) {
   return ::testing::AssertionSuccess();
 }
 
+// fg, then the same bookkeeping as the start: status and terminal settings.
+inline ::testing::AssertionResult resume(GameTerminal &game) {
+  std::remove((game.dir() + "/rc").c_str());
+  game.type("fg; echo $? > rc.tmp; stty -g > stty.after; mv rc.tmp rc");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!game.alternateScreen() && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  return game.alternateScreen() ? ::testing::AssertionSuccess()
+                                : ::testing::AssertionFailure() << "fg did not bring the game back";
+}
+
 // Milliseconds until the process is gone, polled every millisecond; -1 if it
 // is still there after limitMs.
 inline long long msUntilGone(int pid, long long limitMs) {
