@@ -85,6 +85,27 @@ TEST_P(TypedBeforeCtrlZ, NeverReachesTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedBeforeCtrlZ, ::testing::ValuesIn(kTyped), RowName());
 
+// The shell has recorded the game's end. A Ctrl-Z that comes once the game
+// has ended (a slow machine's shell may still be at its bookkeeping: echo,
+// stty, mv) stops that bookkeeping instead, which is then continued.
+::testing::AssertionResult endRecorded(GameTerminal &game) {
+  const auto begin = Clock::now();
+  bool continued = false;
+  while (!game.exited() && msSince(begin) < 20000 * slowdown()) {
+    if (!continued && processGone(game.pid()) && game.screen().contains("Stopped")) {
+      game.type("fg");
+      game.press("Enter");
+      continued = true;
+    }
+    pauseMs(kPollMs);
+  }
+  if (!game.exited()) {
+    return ::testing::AssertionFailure() << "the game's end was not recorded\n"
+                                         << game.screen().picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A q, then Ctrl-Z before the game has read it, or after it has read it but
 // before the frame ends: the game ends, and does not stop.
 class QThenCtrlZ : public E2E, public ::testing::WithParamInterface<int> {};
@@ -100,7 +121,7 @@ TEST_P(QThenCtrlZ, EndsTheGame) {
     pauseMs(gapMs);
     game.press("C-z");
   }
-  ASSERT_TRUE(game.waitForExit());
+  ASSERT_TRUE(endRecorded(game));
   EXPECT_EQ(game.exitStatus(), 0) << "the game stopped instead of ending";
   EXPECT_TRUE(terminalGivenBack(game));
   EXPECT_TRUE(shellLineClean(game));
