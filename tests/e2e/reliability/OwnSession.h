@@ -83,8 +83,9 @@ class OwnSession : public ::testing::Test {
   void start(void (*setUp)() = nullptr) {
     ASSERT_NO_FATAL_FAILURE(launch(setUp));
     ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000)) << "the game did not take the terminal";
-    // The title page drawn: its first frame is on the screen.
-    ASSERT_TRUE(waitForOutput("#####", 10000)) << "no title page";
+    // The title page drawn: its first frame is on the screen. Its banner is
+    // no mark of that: curses may send a run of '#' as one and a repeat.
+    ASSERT_TRUE(waitForOutput("to start!", 10000)) << "no title page";
   }
 
   // start() without the wait: the game may be anywhere in its start-up.
