@@ -81,11 +81,15 @@ class OwnSession : public ::testing::Test {
   // added to its own; `setUp` runs in the child first (to ignore a signal).
   // Waits for its title page.
   void start(void (*setUp)() = nullptr) {
+    const size_t launched = output.size();
     ASSERT_NO_FATAL_FAILURE(launch(setUp));
-    ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000)) << "the game did not take the terminal";
-    // The title page drawn: its first frame is on the screen. Its banner is
-    // no mark of that: curses may send a run of '#' as one and a repeat.
-    ASSERT_TRUE(waitForOutput("to start!", 10000)) << "no title page";
+    ASSERT_TRUE(waitForOutput(kEnterAlternate, 10000, launched))
+        << "the game did not take the terminal";
+    // The title page drawn: its first frame is on the screen. Looked for in
+    // all the game has written, as a busy machine may read it in one go with
+    // the take-over; and by its text, since curses may send the banner's runs
+    // of '#' as one and a repeat.
+    ASSERT_TRUE(waitForOutput("to start!", 10000, launched)) << "no title page";
   }
 
   // start() without the wait: the game may be anywhere in its start-up.
@@ -155,12 +159,16 @@ class OwnSession : public ::testing::Test {
     }
   }
 
-  bool waitForOutput(const std::string &text, int ms) {
+  // Waits for text in what the game writes from now on (a little before, so
+  // that text split over two reads is found), or in all it wrote from the
+  // offset `since`.
+  bool waitForOutput(const std::string &text, int ms, size_t since = std::string::npos) {
     const auto begin = Clock::now();
-    const size_t from = output.size();
-    while (output.find(text, from > 64 ? from - 64 : 0) == std::string::npos) {
+    const size_t from =
+        since != std::string::npos ? since : (output.size() > 64 ? output.size() - 64 : 0);
+    while (output.find(text, from) == std::string::npos) {
       if (msSince(begin) > ms * slowdown() || gone()) {
-        return output.find(text, from > 64 ? from - 64 : 0) != std::string::npos;
+        return output.find(text, from) != std::string::npos;
       }
       drain(5);
     }
