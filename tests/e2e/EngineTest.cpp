@@ -2,6 +2,7 @@
 // and given back, the log, and keys arriving one per frame.
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -143,6 +144,7 @@ int framesRun(const std::string &sleepLog) {
 
 // Looks often enough to see each flip of a burst, a frame apart.
 constexpr int kFlipPollMs = 2;
+constexpr long long kFrameMs = 33;  // the game's frame
 
 TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
   // Each 'x' flips the title screen's page. A burst faster than the frame
@@ -171,9 +173,13 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
     const auto sent = Clock::now();
     int framesAtLastFlip = -1;
     auto quietSince = Clock::now();
+    auto lastLook = Clock::now();
+    long long longestLookMs = 0;  // from one look to the next
     while (msSince(quietSince) < 300 * slowdown() || game.pendingInput() > 0) {
       ASSERT_LT(msSince(sent), 10000 * slowdown()) << "the burst was never worked through";
       Screen now = game.screen();
+      longestLookMs = std::max(longestLookMs, msSince(lastLook));
+      lastLook = Clock::now();
       if (now != last) {
         framesAtLastFlip = framesRun(sleepLog);
         last = now;
@@ -189,13 +195,18 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
     // The last flip comes flips - 1 frames after the first; its own frame's
     // sleep may not be written yet when it is seen. A poller that stalls
     // through the last flips sees the last change that early: flips are
-    // missed in pairs (one alone would leave the other page), one pair allowed.
+    // missed in pairs (one alone would leave the other page), as many as
+    // the frames of the longest time between two looks (one pair where a
+    // look is quick; more where tmux itself is slow, as under an emulator).
     // After an even number the page is the first one again, and a poller
     // that stalled throughout saw no change: nothing to judge by.
     ASSERT_GE(framesBefore, 1) << "no frame recorded: is the sleep recorder preloaded?";
+    const long long framesPerLook = (longestLookMs + kFrameMs - 1) / kFrameMs;
+    const int missed = 2 * static_cast<int>(std::max<long long>(1, framesPerLook));
     if (row.flips % 2 == 1 || framesAtLastFlip >= 0) {
-      EXPECT_GE(framesAtLastFlip - framesBefore, row.flips - 1 - 2)
-          << "the last flip seen " << framesAtLastFlip - framesBefore << " frames after the burst";
+      EXPECT_GE(framesAtLastFlip - framesBefore, row.flips - 1 - missed)
+          << "the last flip seen " << framesAtLastFlip - framesBefore
+          << " frames after the burst; looks up to " << longestLookMs << " ms apart";
     }
     ASSERT_TRUE(game.quitCleanly());
   }
