@@ -118,19 +118,28 @@ void catchEndingSignals() {
   }
 }
 
-// The game's own handler for Ctrl-Z, in place of the one curses would
-// install (which would end and redraw the screen inside the signal, whatever
-// the game was doing), unless the stop was ignored when the game started.
-void catchStopSignal() {
-  if (startedIgnored(SIGTSTP)) {
+// Installs a handler that only notes its signal, unless the signal was
+// ignored when the game started.
+void catchUnlessIgnored(int signalNumber, void (*handler)(int), int flags) {
+  if (startedIgnored(signalNumber)) {
     return;
   }
   struct sigaction action = {};
-  action.sa_handler = onStopSignal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: the frame's sleep ends at once
-  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
 }
+
+// The game's own handler for Ctrl-Z, in place of the one curses would
+// install (which would end and redraw the screen inside the signal, whatever
+// the game was doing). No SA_RESTART: the frame's sleep ends at once.
+void catchStopSignal() { catchUnlessIgnored(SIGTSTP, onStopSignal, 0); }
+
+// The game's own handler for a resize, in place of curses' (which would take
+// the terminal's size unbounded, in the middle of a read): the terminal's
+// owner follows it between frames, at a size it can draw.
+void catchResizeSignal() { catchUnlessIgnored(SIGWINCH, onResizeSignal, SA_RESTART); }
 
 // A crash from a stack overflow has no stack left to run its handler on, so
 // it gets one of its own, unless another (a sanitizer's) is already set.
@@ -157,22 +166,6 @@ void catchCrashSignals() {
       sigaction(kCrashSignals[i], &action, &previousCrashActions()[i]);
     }
   }
-}
-}  // namespace
-
-namespace {
-// The game's own handler for a resize, in place of curses' (which would take
-// the terminal's size unbounded, in the middle of a read): the terminal's
-// owner follows it between frames, at a size it can draw.
-void catchResizeSignal() {
-  if (startedIgnored(SIGWINCH)) {
-    return;
-  }
-  struct sigaction action = {};
-  action.sa_handler = onResizeSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &action, nullptr);
 }
 }  // namespace
 
