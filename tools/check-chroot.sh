@@ -18,8 +18,9 @@
 # and given the packages again when the list below changes; the source
 # (what git tracks, plus files not yet added) is copied in afresh and built
 # from scratch each time. WILDJOG_JOBS sets the build's jobs (default: the
-# processors), ctest runs four tests a job, as CI does; WILDJOG_CHROOT_MIRROR
-# the Debian mirror.
+# processors), ctest runs four tests a job, as CI does; WILDJOG_TEST_RUNS
+# runs the whole suite that many times over on the one build (default 1), each
+# run to pass; WILDJOG_CHROOT_MIRROR the Debian mirror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +32,8 @@ mirror=${WILDJOG_CHROOT_MIRROR:-http://deb.debian.org/debian}
 . tools/build-steps.sh
 jobs=$(machine_jobs)
 test_jobs=$(test_jobs "$jobs")
+runs=${WILDJOG_TEST_RUNS:-1}
+case $runs in '' | *[!0-9]* | 0) echo "check-chroot: WILDJOG_TEST_RUNS must be a count, not '$runs'" >&2; exit 2 ;; esac
 # What a player installs to build and test, and the tools some tests use when
 # they are there: valgrind, man (the manual page's warnings), dpkg-dev
 # (dpkg-parsechangelog) and desktop-file-validate.
@@ -191,5 +194,10 @@ echo "== building and testing in $release ($arch) with $jobs jobs${test_env[*]:+
 in_root bash -c "cd /src && cmake -B build -S . -DWILDJOG_WERROR=ON >build.log 2>&1 ||
     { cat build.log; exit 1; }
   cmake --build build -j $jobs >>build.log 2>&1 || { cat build.log; exit 1; }
-  cd build && ctest --output-on-failure -j $test_jobs"
-echo "== [$((SECONDS - start)) s] $release ($arch): built and every test passed"
+  cd build && for run in \$(seq $runs); do
+    [ $runs -eq 1 ] || echo \"== run \$run of $runs\"
+    ctest --output-on-failure -j $test_jobs || exit 1
+  done"
+passed="every test passed"
+[ "$runs" -eq 1 ] || passed="every test passed in each of $runs runs"
+echo "== [$((SECONDS - start)) s] $release ($arch): built and $passed"

@@ -134,7 +134,7 @@ std::vector<std::string> rowsOf(const Screen &screen) {
 // The picture must not change for kHoldLooks looks, kHoldLookMs apart.
 constexpr int kHoldLooks = 12;
 constexpr int kHoldLookMs = 15;
-// The time one change is given to heal.
+// The time one change is given to heal, on an ordinary machine.
 constexpr int kHealMs = 1000;
 
 ::testing::AssertionResult holdsOnce(GameTerminal &game, const Screen &picture, Screen &seen,
@@ -151,22 +151,36 @@ constexpr int kHealMs = 1000;
   return ::testing::AssertionSuccess();
 }
 
+// Waits, bounded, for the picture to be whole again.
+bool heals(GameTerminal &game, const Screen &picture) {
+  const auto begin = Clock::now();
+  while (game.screen() != picture) {
+    if (msSince(begin) >= kHealMs * slowdown()) {
+      return false;
+    }
+    pauseMs(kPollMs);
+  }
+  return true;
+}
+
 ::testing::AssertionResult holds(GameTerminal &game, const Screen &picture) {
   Screen seen;
   int at = 0;
+  bool back = false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (holdsOnce(game, picture, seen, at)) {
       return ::testing::AssertionSuccess();
     }
-    pauseMs(kHealMs);
-    if (game.screen() != picture) {
+    back = heals(game, picture);
+    if (!back) {
       break;
     }
   }
-  const bool back = game.screen() == picture;
   return ::testing::AssertionFailure()
          << "the picture changed " << at << " ms after it was whole (terminal " << paneSize(game)
-         << ", " << (back ? "whole again" : "still wrong") << " a second later):\n"
+         << ", "
+         << (back ? "whole again once, then changed again" : "not whole again in the time to heal")
+         << "):\n"
          << seen.picture() << "expected:\n"
          << picture.picture();
 }
