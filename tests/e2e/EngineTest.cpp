@@ -167,7 +167,7 @@ TEST_F(E2E, KeysTypedInABurstArriveOnePerFrameInOrder) {
     std::remove(sleepLog.c_str());
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
-    Screen last = game.screen();
+    Screen last = game.seen();
     const int framesBefore = framesRun(sleepLog);
     game.type(std::string(burst, 'x'));
     const auto sent = Clock::now();
@@ -236,7 +236,7 @@ std::vector<unsigned char> click(int x, int y) { return click(x, y, x, y); }
 TEST_F(E2E, MouseClicksChangeNothingAndHoldNothingUp) {
   ASSERT_TRUE(game.start());
   ASSERT_TRUE(game.waitFor(onTitlePage, "the title page"));
-  const Screen title = game.screen();
+  const Screen title = game.seen();
   // Clicks on the hints, and a drag whose first column byte reads as 'x'
   // (taken as keys, it would flip the page), then a real 'x': only that one
   // may flip the page, and without delay.

@@ -115,7 +115,7 @@ class TitleScreen : public E2E {
     ASSERT_TRUE(game.start());
     ASSERT_TRUE(game.waitFor([](const Screen &s) { return sceneOf(s) == Scene::TitlePage; },
                              "the title page"));
-    title = game.screen();
+    title = game.seen();
   }
   Screen title;
 };

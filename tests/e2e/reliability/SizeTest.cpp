@@ -203,7 +203,7 @@ TEST_P(SmallTerminal, PlaysWhatFitsThenTheFullSceneWhenEnlarged) {
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
   letTheResizeRepaint();
   ASSERT_TRUE(game.waitForScreen(kNewField)) << "the field at full size after " << sizeLabel(size);
-  const Screen field = game.screen();
+  const Screen field = game.seen();
   ASSERT_TRUE(holds(game, field));
   EXPECT_NE(game.step("Right"), field) << "a step on the field did nothing";
   ASSERT_TRUE(game.quitCleanly());
@@ -245,7 +245,7 @@ TEST_F(E2E, NoticeAt40x12NamesBothSizesTheGameGoesOnAndAt80x24ItIsGone) {
 
   ASSERT_TRUE(resizeTerminal(game, kColumns, kRows));
   ASSERT_TRUE(game.waitForScreen(kInstructionsPage));
-  const Screen page = game.screen();
+  const Screen page = game.seen();
   ASSERT_TRUE(holds(game, page));
   ASSERT_FALSE(page.contains("too small"));
 

@@ -591,6 +591,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
   Screen last;
   const std::string why = poll(predicate, timeoutMs, &last);
   if (why.empty()) {
+    seen_ = last;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "waiting for " << what << ": " << why << "\n"
@@ -631,6 +632,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
   Screen last;
   const std::string why = poll(matches, timeoutMs, &last);
   if (why.empty()) {
+    seen_ = last;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "waiting for the picture: " << why << "\n"

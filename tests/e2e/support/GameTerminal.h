@@ -126,6 +126,10 @@ class GameTerminal {
   // Rows first.. of the screen equal the picture's rows.
   ::testing::AssertionResult waitForRows(int first, const std::string &picture,
                                          int timeoutMs = 5000);
+  // The look that ended the last wait that succeeded: the screen its
+  // condition held for. A new look may catch a frame half drawn, as the
+  // first frames and a resize repaint the whole screen.
+  const Screen &seen() const { return seen_; }
   // Waits until the screen differs from `before` and holds still, or, when a
   // key changes nothing, until the game has read every key and a few frames
   // have gone by.
@@ -170,6 +174,7 @@ class GameTerminal {
   int pid_ = -1;
   int expectedStatus_ = 0;
   int keysSent_ = 0;
+  Screen seen_;
   std::string gameTerm_;
   std::vector<std::string> gameEnv_;  // NAME='value', after the harness's own
 };

@@ -56,7 +56,10 @@ Scene sceneOf(const Screen &s) {
   if (s.text(23, 17, 14) == "'X' to restart") {
     return Scene::GameOver;
   }
-  if (s.text(40, 3, 19) == "Press 'Z' to start!") {
+  // The page's first text and its last: curses draws a frame from the top
+  // down, so a look that finds both has the page whole.
+  if (s.text(40, 3, 19) == "Press 'Z' to start!" &&
+      s.text(29, 22, 46) == "(But with all the boring middle bits cut out!)") {
     return Scene::TitlePage;
   }
   if (s.text(2, 0, 9) == "Controls:") {
