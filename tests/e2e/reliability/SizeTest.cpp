@@ -151,18 +151,6 @@ constexpr int kHealMs = 1000;
   return ::testing::AssertionSuccess();
 }
 
-// Waits, bounded, for the picture to be whole again.
-bool heals(GameTerminal &game, const Screen &picture) {
-  const auto begin = Clock::now();
-  while (game.screen() != picture) {
-    if (msSince(begin) >= kHealMs * slowdown()) {
-      return false;
-    }
-    pauseMs(kPollMs);
-  }
-  return true;
-}
-
 ::testing::AssertionResult holds(GameTerminal &game, const Screen &picture) {
   Screen seen;
   int at = 0;
@@ -171,7 +159,8 @@ bool heals(GameTerminal &game, const Screen &picture) {
     if (holdsOnce(game, picture, seen, at)) {
       return ::testing::AssertionSuccess();
     }
-    back = heals(game, picture);
+    back = static_cast<bool>(game.waitFor([&picture](const Screen &s) { return s == picture; },
+                                          "the picture whole again", kHealMs));
     if (!back) {
       break;
     }

@@ -566,6 +566,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
   auto lastChange = Clock::now();
   while (true) {
     if (predicate(*last)) {
+      seen_ = *last;
       return "";
     }
     if (exited()) {
@@ -591,7 +592,6 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
   Screen last;
   const std::string why = poll(predicate, timeoutMs, &last);
   if (why.empty()) {
-    seen_ = last;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "waiting for " << what << ": " << why << "\n"
@@ -632,7 +632,6 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
   Screen last;
   const std::string why = poll(matches, timeoutMs, &last);
   if (why.empty()) {
-    seen_ = last;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << "waiting for the picture: " << why << "\n"
