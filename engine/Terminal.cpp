@@ -55,11 +55,11 @@ struct Change {
   void (*make)(const Reading &);  // the curses call that makes it, or null
   const char *undo;               // the capability that undoes it on the screen, or null
   const char *undoElse;           // written where the terminal names no `undo`, or null
-  const char *onlyWith;  // the row applies only on a terminal with this capability, or null
-  bool vital;  // its undo is kept in the crash restore before any other's: the screen as usable
+  const char *onlyWith;      // the row applies only on a terminal with this capability, or null
   tcflag_t termios::*flags;  // the settings' flag word it changes, or null
   tcflag_t bits;
   bool setInGame;  // the bits set in the game's settings, else cleared
+  bool vital;      // its undo is kept in the crash restore before any other's: the screen usable
 };
 
 // Every change, in the order the crash restore undoes them: the mouse and the
@@ -76,10 +76,10 @@ const Change kChanges[] = {
          mousemask(kMouseEvents, nullptr);
        }
      },
-     "XM", "\033[?1000l", "kmous", false, nullptr, 0, false},
+     "XM", "\033[?1000l", "kmous", nullptr, 0, false, false},
     {"clicks as they come", [](const Reading &) { mouseinterval(0); }, nullptr, nullptr, nullptr,
-     false, nullptr, 0, false},
-    {"bold and colour of the drawing", nullptr, "sgr0", nullptr, nullptr, true, nullptr, 0, false},
+     nullptr, 0, false, false},
+    {"bold and colour of the drawing", nullptr, "sgr0", nullptr, nullptr, nullptr, 0, false, true},
     // Pairs are shorts to curses; its colours 1 to 7 are red to white. None
     // on a terminal without colours, or where they are refused.
     {"the colour pairs",
@@ -91,34 +91,34 @@ const Change kChanges[] = {
          }
        }
      },
-     "op", nullptr, nullptr, false, nullptr, 0, false},
+     "op", nullptr, nullptr, nullptr, 0, false, false},
     {"arrow keys as keypad codes", [](const Reading &reading) { keypad(reading.keys, TRUE); },
-     "rmkx", nullptr, nullptr, false, nullptr, 0, false},
+     "rmkx", nullptr, nullptr, nullptr, 0, false, false},
     {"reads never wait", [](const Reading &reading) { nodelay(reading.keys, TRUE); }, nullptr,
-     nullptr, nullptr, false, nullptr, 0, false},
+     nullptr, nullptr, nullptr, 0, false, false},
     {"a short wait after a lone Escape", [](const Reading &) { set_escdelay(kEscapeDelayMs); },
-     nullptr, nullptr, nullptr, false, nullptr, 0, false},
+     nullptr, nullptr, nullptr, nullptr, 0, false, false},
     {"no cursor over the picture", [](const Reading &) { curs_set(0); }, "cnorm", nullptr, nullptr,
-     true, nullptr, 0, false},
-    {"the alternate screen", nullptr, "rmcup", nullptr, nullptr, true, nullptr, 0, false},
+     nullptr, 0, false, true},
+    {"the alternate screen", nullptr, "rmcup", nullptr, nullptr, nullptr, 0, false, true},
     // Typed keys are not echoed, by the terminal or by curses.
-    {"no echo", [](const Reading &) { noecho(); }, nullptr, nullptr, nullptr, false,
-     &termios::c_lflag, ECHO | ECHONL, false},
+    {"no echo", [](const Reading &) { noecho(); }, nullptr, nullptr, nullptr, &termios::c_lflag,
+     ECHO | ECHONL, false, false},
     // Keys arrive as typed, not by the line.
-    {"keys as typed", [](const Reading &) { cbreak(); }, nullptr, nullptr, nullptr, false,
-     &termios::c_lflag, ICANON, false},
+    {"keys as typed", [](const Reading &) { cbreak(); }, nullptr, nullptr, nullptr,
+     &termios::c_lflag, ICANON, false, false},
     // Enter is not turned into a newline.
-    {"Enter as typed", [](const Reading &) { nonl(); }, nullptr, nullptr, nullptr, false,
-     &termios::c_iflag, ICRNL, false},
+    {"Enter as typed", [](const Reading &) { nonl(); }, nullptr, nullptr, nullptr,
+     &termios::c_iflag, ICRNL, false, false},
     // Ctrl-S and Ctrl-Q are keys like any other instead of stopping the output.
-    {"no output flow control", nullptr, nullptr, nullptr, nullptr, false, &termios::c_iflag, IXON,
+    {"no output flow control", nullptr, nullptr, nullptr, nullptr, &termios::c_iflag, IXON, false,
      false},
     // Ctrl-C, Ctrl-\ and Ctrl-Z leave the keys typed before them waiting:
     // emptied by the terminal just as curses goes to read a key it has seen
     // waiting, they would leave that read waiting for another key, which never
     // comes; and the keys before a Ctrl-Z are the game's, read before it stops.
     {"keys kept on a signal key", [](const Reading &reading) { intrflush(reading.keys, FALSE); },
-     nullptr, nullptr, nullptr, false, &termios::c_lflag, NOFLSH, true},
+     nullptr, nullptr, nullptr, &termios::c_lflag, NOFLSH, true, false},
 };
 constexpr std::size_t kChangeCount = sizeof kChanges / sizeof kChanges[0];
 

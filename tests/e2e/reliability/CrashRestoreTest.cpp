@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fstream>
 #include <string>
 
 #include "OwnSession.h"
@@ -102,6 +103,64 @@ TEST_P(CrashCause, GivesTheTerminalBackAsItWasAndDiesOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CrashCause, ::testing::ValuesIn(kCauses), RowName());
+
+// Terminal descriptions whose undoing is out of the ordinary: padding in it
+// (a delay that curses turns into time, and that written as it stands shows
+// on the screen), or so long that not all of it fits the room the crash
+// restore keeps: then the normal screen and the cursor come back whole, and
+// nothing is cut in the middle of a sequence.
+struct Description {
+  const char *name;
+  const char *term;
+  const char *source;  // compiled for the test with tic, or "" for an installed one
+};
+
+void PrintTo(const Description &row, std::ostream *out) { *out << row.name; }
+
+std::string longSgr0() {
+  std::string source = "longsgr|attributes reset the long way,\n\tsgr0=\\E(B\\E[m";
+  for (int i = 0; i < 148; ++i) {
+    source += "\\E[0m";  // 600 bytes in all
+  }
+  return source + ",\n\tuse=xterm-256color,\n";
+}
+
+const Description kDescriptions[] = {
+    {"PaddedVt100", "vt100", ""},  // sgr0 is \E[m\017$<2>
+    {"LongSgr0", "longsgr", "long"},
+};
+
+class CrashDescribed : public Crash, public ::testing::WithParamInterface<Description> {};
+
+TEST_P(CrashDescribed, UndoesWholeSequencesWithoutPadding) {
+  const Description row = GetParam();
+  environment = {{"ASAN_OPTIONS", kCrashAsanOptions}, {"TERM", row.term}};
+  if (*row.source != '\0') {
+    const std::string database = dir + "/terminfo";
+    {
+      std::ofstream source(dir + "/long.ti");
+      source << longSgr0();
+    }
+    const std::string compiled =
+        shellOutput("tic -x -o " + quoted(database) + " " + quoted(dir + "/long.ti") + " 2>&1");
+    if (!exists(database + "/l/longsgr") && !exists(database + "/6c/longsgr")) {
+      GTEST_SKIP() << "tic could not compile the description: " << compiled;
+    }
+    environment.push_back({"TERMINFO", database});
+  }
+  // A vt100 has no alternate screen to wait for: the title page says the
+  // game is up.
+  ASSERT_NO_FATAL_FAILURE(launch(noCoreFiles));
+  ASSERT_TRUE(waitForOutput("to start!", 10000, 0)) << "no title page";
+  ASSERT_EQ(::kill(pid, SIGSEGV), 0);
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game still runs after the crash";
+  drainTheRest();
+  EXPECT_TRUE(diedOf(SIGSEGV));
+  EXPECT_EQ(output.find("$<"), std::string::npos) << "padding written as text";
+  EXPECT_TRUE(givenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Odd, CrashDescribed, ::testing::ValuesIn(kDescriptions), RowName());
 
 // Once the game has given the terminal back, a crash (here in the process's
 // exit) is no longer the game's to clean up after: the terminal is the

@@ -4,6 +4,7 @@
 // before the game. A mode added to that table is checked on every row here.
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
@@ -26,41 +27,50 @@ struct WayOut {
   const char *typed;  // typed to end the game, or ""
   int sent;           // then sent with kill, or 0
   int diesOf;         // the signal it dies of, or 0 for exit status 0
+  // Before the end, the game stopped from outside with this signal, the
+  // shell's settings put back meanwhile as a shell does, then continued; or 0.
+  int stoppedWith;
 };
 
 void PrintTo(const WayOut &row, std::ostream *out) { *out << row.name; }
 
 const WayOut kWaysOut[] = {
-    {"Q", "", "q", 0, 0},
-    {"CtrlC", "", "\x03", 0, SIGINT},
-    {"CtrlBackslash", "", "\x1c", 0, SIGQUIT},
+    {"Q", "", "q", 0, 0, 0},
+    {"CtrlC", "", "\x03", 0, SIGINT, 0},
+    {"CtrlBackslash", "", "\x1c", 0, SIGQUIT, 0},
     // Each signal whose default ends a process.
-    {"Int", "", "", SIGINT, SIGINT},
-    {"Term", "", "", SIGTERM, SIGTERM},
-    {"Hup", "", "", SIGHUP, SIGHUP},
-    {"Quit", "", "", SIGQUIT, SIGQUIT},
-    {"Usr1", "", "", SIGUSR1, SIGUSR1},
-    {"Usr2", "", "", SIGUSR2, SIGUSR2},
-    {"Alrm", "", "", SIGALRM, SIGALRM},
-    {"Pipe", "", "", SIGPIPE, SIGPIPE},
-    {"Vtalrm", "", "", SIGVTALRM, SIGVTALRM},
-    {"Prof", "", "", SIGPROF, SIGPROF},
-    {"Xcpu", "", "", SIGXCPU, SIGXCPU},
-    {"Xfsz", "", "", SIGXFSZ, SIGXFSZ},
+    {"Int", "", "", SIGINT, SIGINT, 0},
+    {"Term", "", "", SIGTERM, SIGTERM, 0},
+    {"Hup", "", "", SIGHUP, SIGHUP, 0},
+    {"Quit", "", "", SIGQUIT, SIGQUIT, 0},
+    {"Usr1", "", "", SIGUSR1, SIGUSR1, 0},
+    {"Usr2", "", "", SIGUSR2, SIGUSR2, 0},
+    {"Alrm", "", "", SIGALRM, SIGALRM, 0},
+    {"Pipe", "", "", SIGPIPE, SIGPIPE, 0},
+    {"Vtalrm", "", "", SIGVTALRM, SIGVTALRM, 0},
+    {"Prof", "", "", SIGPROF, SIGPROF, 0},
+    {"Xcpu", "", "", SIGXCPU, SIGXCPU, 0},
+    {"Xfsz", "", "", SIGXFSZ, SIGXFSZ, 0},
     // Each crash signal.
-    {"Segv", "", "", SIGSEGV, SIGSEGV},
-    {"Bus", "", "", SIGBUS, SIGBUS},
-    {"Fpe", "", "", SIGFPE, SIGFPE},
-    {"Ill", "", "", SIGILL, SIGILL},
-    {"Abrt", "", "", SIGABRT, SIGABRT},
+    {"Segv", "", "", SIGSEGV, SIGSEGV, 0},
+    {"Bus", "", "", SIGBUS, SIGBUS, 0},
+    {"Fpe", "", "", SIGFPE, SIGFPE, 0},
+    {"Ill", "", "", SIGILL, SIGILL, 0},
+    {"Abrt", "", "", SIGABRT, SIGABRT, 0},
     // Ctrl-Z, which the game leading its own session gives the terminal back
     // and takes it again for (nothing could continue a stopped process here),
     // then each kind of end.
-    {"CtrlZThenQ", "\x1a", "q", 0, 0},
-    {"CtrlZTwiceThenQ", "\x1a\x1a", "q", 0, 0},
-    {"CtrlZThenTerm", "\x1a", "", SIGTERM, SIGTERM},
-    {"CtrlZThenSegv", "\x1a", "", SIGSEGV, SIGSEGV},
-    {"CtrlZTwiceThenAbrt", "\x1a\x1a", "", SIGABRT, SIGABRT},
+    {"CtrlZThenQ", "\x1a", "q", 0, 0, 0},
+    {"CtrlZTwiceThenQ", "\x1a\x1a", "q", 0, 0, 0},
+    {"CtrlZThenTerm", "\x1a", "", SIGTERM, SIGTERM, 0},
+    {"CtrlZThenSegv", "\x1a", "", SIGSEGV, SIGSEGV, 0},
+    {"CtrlZTwiceThenAbrt", "\x1a\x1a", "", SIGABRT, SIGABRT, 0},
+    // A stop the game did not make (a debugger, a job-control script; here
+    // nothing but SIGSTOP stops the orphaned group), then each kind of end.
+    {"StopThenQ", "", "q", 0, 0, SIGSTOP},
+    {"CtrlZThenStopThenQ", "\x1a", "q", 0, 0, SIGSTOP},
+    {"StopThenTerm", "", "", SIGTERM, SIGTERM, SIGSTOP},
+    {"StopThenSegv", "", "", SIGSEGV, SIGSEGV, SIGSTOP},
 };
 
 bool isCrash(int signalNumber) {
@@ -83,7 +93,33 @@ bool diedAsExpected(int status, int diesOf) {
   return WIFSIGNALED(status) && WTERMSIG(status) == diesOf;
 }
 
-class GivenBack : public OwnSession, public ::testing::WithParamInterface<WayOut> {};
+class GivenBack : public OwnSession, public ::testing::WithParamInterface<WayOut> {
+ protected:
+  // Stopped with `signal` and continued once the shell's settings are back on
+  // the terminal: the game takes it again, screen and settings, by itself.
+  void stopAndContinue(int signal) {
+    const size_t mark = output.size();
+    ASSERT_EQ(::kill(pid, signal), 0);
+    int state = 0;
+    const auto begin = Clock::now();
+    while (::waitpid(pid, &state, WUNTRACED | WNOHANG) != pid) {
+      ASSERT_LT(msSince(begin), 5000 * slowdown()) << "the game did not stop";
+      drain(1);
+    }
+    ASSERT_TRUE(WIFSTOPPED(state)) << "status " << state;
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(waitForOutput(kEnterAlternate, 5000, mark)) << "the screen was not taken again";
+    termios now = {};
+    ASSERT_EQ(::tcgetattr(slave, &now), 0);
+    const auto taken = Clock::now();
+    while ((now.c_lflag & ICANON) != 0 && msSince(taken) < 5000 * slowdown()) {
+      drain(5);
+      ::tcgetattr(slave, &now);
+    }
+    EXPECT_EQ(now.c_lflag & ICANON, 0u) << "the keys still wait for Enter";
+  }
+};
 
 TEST_P(GivenBack, AsBeforeTheGame) {
   const WayOut row = GetParam();
@@ -94,6 +130,9 @@ TEST_P(GivenBack, AsBeforeTheGame) {
     drainFor(300);
   }
   ASSERT_FALSE(gone()) << "status " << status;
+  if (row.stoppedWith != 0) {
+    ASSERT_NO_FATAL_FAILURE(stopAndContinue(row.stoppedWith));
+  }
   if (*row.typed != '\0') {
     send(row.typed);
   }
@@ -109,6 +148,8 @@ TEST_P(GivenBack, AsBeforeTheGame) {
     const std::string log = readText(dir + "/quillwork.log");
     EXPECT_EQ(countOf(log, "stopped by Ctrl-Z"), countOf(row.first, "\x1a")) << log;
     EXPECT_EQ(countOf(log, "continued"), countOf(row.first, "\x1a")) << log;
+    EXPECT_EQ(countOf(log, "taken back after a stop from outside"), row.stoppedWith != 0 ? 1 : 0)
+        << log;
   }
 }
 

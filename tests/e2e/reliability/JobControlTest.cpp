@@ -177,6 +177,93 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills), RowName());
 
+// Stopped within a few seconds, as a job in the background that wants its
+// terminal is.
+::testing::AssertionResult stopsSoon(int pid) {
+  const auto begin = Clock::now();
+  while (!processStopped(pid) && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  if (!processStopped(pid)) {
+    return ::testing::AssertionFailure() << "the game started in the background is not stopped";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Started with `&`, the game takes nothing of the terminal while it is in
+// the background: it waits stopped, and killed meanwhile it ends of the
+// signal, the terminal as the shell has it.
+class KilledInTheBackground : public E2E, public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledInTheBackground, EndsOfTheSignalHavingTouchedNothing) {
+  const Kill row = GetParam();
+  ASSERT_TRUE(game.startInTheBackground());
+  const int pid = game.pid();
+  ASSERT_TRUE(stopsSoon(pid));
+  game.type(row.command);
+  game.press("Enter");
+  const long long ms = msUntilGone(pid, 5000 * slowdown());
+  printFigure(std::string("a game in the background ended by ") + row.command, ms);
+  ASSERT_GE(ms, 0) << "the killed game is still there";
+  EXPECT_LE(ms, 2000 * slowdown());
+  game.type("stty -g > stty.after; jobs");
+  game.press("Enter");
+  ASSERT_TRUE(shellShows(game, row.report));
+  // Written whole before it has its name: never read half done.
+  game.type("jobs > jobs.tmp; mv jobs.tmp jobs.left");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!exists(game.dir() + "/jobs.left") && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  EXPECT_EQ(readText(game.dir() + "/jobs.left"), "") << "the shell still has the job";
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_EQ(game.log().find("Game Manager has started!"), std::string::npos)
+      << "the game started while in the background:\n"
+      << game.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledInTheBackground, ::testing::ValuesIn(kKills), RowName());
+
+TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
+  ASSERT_TRUE(game.startInTheBackground());
+  ASSERT_TRUE(stopsSoon(game.pid()));
+  EXPECT_FALSE(game.alternateScreen()) << "the game took the terminal from the background";
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  EXPECT_TRUE(game.quitCleanly());
+}
+
+// Stopped by another process (a debugger, a job-control script, a stray
+// kill), the game has no word of it before: the shell reports the stop and
+// puts its own settings back. Brought back with `fg`, the game takes its
+// terminal again and repaints the whole picture, and one q ends it.
+struct OutsideStop {
+  const char *name;
+  int signal;
+};
+
+void PrintTo(const OutsideStop &row, std::ostream *out) { *out << row.name; }
+
+const OutsideStop kOutsideStops[] = {{"Stop", SIGSTOP}, {"Ttin", SIGTTIN}, {"Ttou", SIGTTOU}};
+
+class StoppedFromOutside : public E2E, public ::testing::WithParamInterface<OutsideStop> {};
+
+TEST_P(StoppedFromOutside, FgBringsTheWholePictureBackAndOneQEndsIt) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  const Screen title = game.seen();
+  ASSERT_EQ(::kill(game.pid(), GetParam().signal), 0);
+  ASSERT_TRUE(shellShows(game, "Stopped"));
+  ASSERT_TRUE(resume(game));
+  EXPECT_TRUE(
+      game.waitFor([&](const Screen &s) { return s == title; }, "the whole title page", 1000));
+  EXPECT_TRUE(game.quitCleanly());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedFromOutside, ::testing::ValuesIn(kOutsideStops),
+                         RowName());
+
 // A Ctrl-Z at any moment of the start-up, from a shell with job control of
 // its own making (a process leading the terminal's session, the game in a
 // process group of its own in the foreground): once the game's log exists,

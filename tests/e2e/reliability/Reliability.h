@@ -143,6 +143,19 @@ inline bool processGone(int pid) {
          (stat[paren + 2] == 'Z' || stat[paren + 2] == 'X');
 }
 
+// The process is stopped (a job the shell shows as "Stopped").
+inline bool processStopped(int pid) {
+  if (pid <= 0 || ::kill(pid, 0) != 0) {
+    return false;
+  }
+  if (!kOnLinux) {
+    return shellOutput("ps -o stat= -p " + std::to_string(pid)).find('T') != std::string::npos;
+  }
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
+
 // Starts the game the way GameTerminal::start does, writing the same files
 // (pid, rc, stty.before, stty.after, stderr) into the test's directory so
 // that the harness's exit, status and terminal checks work, but from the

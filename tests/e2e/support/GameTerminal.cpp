@@ -445,10 +445,7 @@ std::string GameTerminal::readFile(const std::string &name) const {
   return text.str();
 }
 
-::testing::AssertionResult GameTerminal::start() {
-  if (running()) {
-    return ::testing::AssertionFailure() << "the game is still running";
-  }
+void GameTerminal::writeGameScript() {
   for (const char *f : {"pid", "rc", "rc.tmp", "stty.before", "stty.after", "stderr"}) {
     std::remove((dir_ + "/" + f).c_str());
   }
@@ -462,11 +459,47 @@ std::string GameTerminal::readFile(const std::string &name) const {
   for (const std::string &assignment : gameEnv_) {
     env += " " + assignment;
   }
-  {
-    std::ofstream script(dir_ + "/game.sh");
-    script << "echo $$ > pid\nexec env " << env << " " << shellQuoted(WILDJOG_E2E_BINARY)
-           << " 2> stderr\n";
+  std::ofstream script(dir_ + "/game.sh");
+  script << "echo $$ > pid\nexec env " << env << " " << shellQuoted(WILDJOG_E2E_BINARY)
+         << " 2> stderr\n";
+}
+
+bool GameTerminal::waitForPid(int timeoutMs) {
+  const auto begin = Clock::now();
+  while (elapsedMs(begin) < timeoutMs) {
+    std::string text = readFile("pid");
+    if (!text.empty() && text.back() == '\n') {
+      pid_ = std::atoi(text.c_str());
+      return pid_ > 0;
+    }
+    pause(kPollMs);
   }
+  return false;
+}
+
+::testing::AssertionResult GameTerminal::startInTheBackground() {
+  if (running()) {
+    return ::testing::AssertionFailure() << "the game is still running";
+  }
+  writeGameScript();
+  tmux({"send-keys", "-t", kSession, "-l", "cd \"$WILDJOG_E2E_DIR\" && stty -g > stty.before"});
+  tmux({"send-keys", "-t", kSession, "Enter"});
+  tmux({"send-keys", "-t", kSession, "-l", "sh game.sh &"});
+  tmux({"send-keys", "-t", kSession, "Enter"});
+  const int timeout = 10000 * slowdown();
+  if (!waitForPid(timeout)) {
+    return ::testing::AssertionFailure()
+           << "the game did not start within " << timeout << " ms; the pane shows:\n"
+           << screen().picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameTerminal::start() {
+  if (running()) {
+    return ::testing::AssertionFailure() << "the game is still running";
+  }
+  writeGameScript();
   // What is typed is the same length whatever the paths, so the line wraps
   // (or not) in the same place on every machine.
   const std::string line =
@@ -477,15 +510,7 @@ std::string GameTerminal::readFile(const std::string &name) const {
 
   const auto begin = Clock::now();
   const int timeout = 10000 * slowdown();
-  while (elapsedMs(begin) < timeout) {
-    std::string text = readFile("pid");
-    if (!text.empty() && text.back() == '\n') {
-      pid_ = std::atoi(text.c_str());
-      break;
-    }
-    pause(kPollMs);
-  }
-  if (pid_ <= 0) {
+  if (!waitForPid(timeout)) {
     return ::testing::AssertionFailure()
            << "the game did not start within " << timeout << " ms; the pane shows:\n"
            << screen().picture();

@@ -93,6 +93,9 @@ class GameTerminal {
   // Starts the game from the shell and waits until it has taken the terminal
   // over. May be called again once the game has exited.
   ::testing::AssertionResult start();
+  // Starts it as a job in the shell's background (`&`), and waits only for
+  // its pid; `fg` (TerminalBack.h's resume) brings it to the front.
+  ::testing::AssertionResult startInTheBackground();
   // The terminal type the game is started with; by default the pane's own.
   void setGameTerm(const std::string &term) { gameTerm_ = term; }
   // One more variable for the game's environment, from the next start on.
@@ -160,6 +163,8 @@ class GameTerminal {
  private:
   std::string tmux(const std::vector<std::string> &args, int *status = nullptr) const;
   std::string readFile(const std::string &name) const;
+  void writeGameScript();          // game.sh, and no file of an earlier run
+  bool waitForPid(int timeoutMs);  // the pid game.sh writes, into pid_
   ::testing::AssertionResult waitForRows(int first, const std::vector<std::string> &expected,
                                          int timeoutMs);
   // Polls until the predicate holds ("") or a reason to give up (returned).
