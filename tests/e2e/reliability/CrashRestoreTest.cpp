@@ -60,8 +60,10 @@ class Crash : public OwnSession {
 
 struct Cause {
   const char *name;
-  int sent;    // the signal sent with kill, or 0
-  int diesOf;  // the signal the process dies of
+  int sent;            // the signal sent with kill, or 0
+  int diesOf;          // the signal the process dies of
+  bool inputReadOnly;  // the game's input opened apart, for reading only (`wildjog 0</dev/tty`)
+  int writesOf;        // the terminal takes at most this many bytes a write, or 0 for any
 };
 
 void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
@@ -69,13 +71,17 @@ void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
 constexpr const char *kOverflowKey = "!";  // ignored by the title page
 
 const Cause kCauses[] = {
-    {"SegvSent", SIGSEGV, SIGSEGV},
-    {"BusSent", SIGBUS, SIGBUS},
-    {"FpeSent", SIGFPE, SIGFPE},
-    {"IllSent", SIGILL, SIGILL},
-    {"AbrtSent", SIGABRT, SIGABRT},
+    {"SegvSent", SIGSEGV, SIGSEGV, false, 0},
+    {"BusSent", SIGBUS, SIGBUS, false, 0},
+    {"FpeSent", SIGFPE, SIGFPE, false, 0},
+    {"IllSent", SIGILL, SIGILL, false, 0},
+    {"AbrtSent", SIGABRT, SIGABRT, false, 0},
     // The game's read recurses until the stack runs out (preload/CrashCue.cpp).
-    {"StackOverflow", 0, SIGSEGV},
+    {"StackOverflow", 0, SIGSEGV, false, 0},
+    // The restore writes where the picture goes, not to the input.
+    {"SegvSentWithTheInputReadOnly", SIGSEGV, SIGSEGV, true, 0},
+    // It writes all of its bytes however few the terminal takes at a time.
+    {"SegvSentToATerminalTakingEightBytesAtATime", SIGSEGV, SIGSEGV, false, 8},
 };
 
 class CrashCause : public Crash, public ::testing::WithParamInterface<Cause> {};
@@ -87,9 +93,15 @@ TEST_P(CrashCause, GivesTheTerminalBackAsItWasAndDiesOfIt) {
       GTEST_SKIP() << "the overflow is preloaded with LD_PRELOAD, which only Linux's loader "
                       "takes this way";
     }
+  } else if (cause.writesOf > 0) {
+    if (!preloadCue("WILDJOG_SHORT_WRITES", std::to_string(cause.writesOf))) {
+      GTEST_SKIP() << "the short writes are preloaded with LD_PRELOAD, which only Linux's "
+                      "loader takes this way";
+    }
   } else {
     environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};
   }
+  inputReadOnly = cause.inputReadOnly;
   ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
   if (cause.sent != 0) {
     ASSERT_EQ(::kill(pid, cause.sent), 0);

@@ -108,6 +108,8 @@ const Options kOptions[] = {
     {"UnknownOptionInACluster", "--help -yq", "out.txt", 2, "", "invalid option '-y'"},
     {"UnknownOptionUnderAnOddName", "-xh", "out.txt", 2, "", "invalid option '-x'", "--odd"},
     {"HelpWithAValue", "--help=yes", "out.txt", 2, "", "invalid option '--help=yes'"},
+    // Three dashes are no option getopt knows: named as written, too.
+    {"ThreeDashes", "---x", "out.txt", 2, "", "invalid option '---x'"},
     {"AnArgument", "north", "out.txt", 2, "", "unexpected argument 'north'"},
     {"ArgumentAfterVersion", "--version north", "out.txt", 2, "", "unexpected argument 'north'"},
     {"VersionToAFullDevice", "--version", "/dev/full", 1, "", "cannot write to standard output"},

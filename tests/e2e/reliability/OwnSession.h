@@ -114,6 +114,13 @@ class OwnSession : public ::testing::Test {
       if (::login_tty(slave) != 0 || ::chdir(dir.c_str()) != 0) {
         ::_exit(127);
       }
+      if (inputReadOnly) {
+        const int input = ::open(::ttyname(STDOUT_FILENO), O_RDONLY | O_NOCTTY);
+        if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) {
+          ::_exit(127);
+        }
+        ::close(input);
+      }
       const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
       const rlimit noCore = {0, 0};  // a crash leaves no core file behind
@@ -244,8 +251,9 @@ class OwnSession : public ::testing::Test {
   }
 
   std::vector<std::pair<std::string, std::string>> environment;  // set before start()
-  tcflag_t localModes = 0;  // set in the terminal's c_lflag before start(), from the start
-  int width = kColumns;     // the terminal's size from the start
+  tcflag_t localModes = 0;     // set in the terminal's c_lflag before start(), from the start
+  bool inputReadOnly = false;  // the game's input an open file of its own, for reading only
+  int width = kColumns;        // the terminal's size from the start
   int height = kRows;
   std::string dir;
   int master = -1;
