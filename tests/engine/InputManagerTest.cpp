@@ -325,6 +325,19 @@ TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
   }
 }
 
+// A frame reads at most 4096 keys, as many as the terminal's input buffer
+// holds and one more (the read that finds it empty): a flood of 4095 keys and
+// two after them fills the queue with the flood's newest and the first of the
+// two, and the last waits for the next frame.
+TEST_F(InputManagerTest, AFrameReadsAsManyKeysAsTheTerminalHoldsAndOneMore) {
+  testterm::type(std::string(4095, 'a'));  // all of them waiting to be read
+  testterm::send("bc");                    // the terminal takes these as the flood is read
+  Journal expected(9, "in key 97");
+  expected.push_back("in key 98");
+  expected.push_back("in key 99");
+  EXPECT_EQ(frames(13), expected);
+}
+
 // More than the first frame could read one key at a time: the reading goes
 // on over the next frames, for a few milliseconds each, and what is handled
 // ends with the newest keys in order.
