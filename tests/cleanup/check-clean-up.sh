@@ -8,7 +8,9 @@
 # after, when the program aborted or was killed as ctest kills a test at its
 # timeout; and from a failed end-to-end test, the test's directory alone,
 # kept, its path said on stdout, its tmux server gone. A link the test left to
-# a file elsewhere must not take that file with it.
+# a file elsewhere must not take that file with it, and HOME (a fresh folder
+# too) must stay empty: a shell's history, say, is no file of the user's to
+# write.
 set -euo pipefail
 
 unit=$1
@@ -30,6 +32,8 @@ cleanup() {
 trap cleanup EXIT
 outside=$top/outside
 printf 'precious\n' >"$outside"
+home=$top/home
+mkdir "$home"
 
 # A path of at least 110 characters for each run's TMPDIR: a tmux socket
 # named by its whole path would not fit under it.
@@ -49,7 +53,8 @@ probe() {
   shift 2
   fresh_tmpdir
   set +e
-  env TMPDIR="$tmp" WILDJOG_PROBE_OUTSIDE="$outside" "$@" "$program" --gtest_filter="$test" >"$out" 2>&1
+  env TMPDIR="$tmp" HOME="$home" WILDJOG_PROBE_OUTSIDE="$outside" "$@" "$program" \
+    --gtest_filter="$test" >"$out" 2>&1
   status=$?
   set -e
 }
@@ -70,14 +75,14 @@ left() { [ -n "$(ls -A "$tmp")" ]; }
 expect_nothing_left() {
   ! left || { show; fail "$1: something was left in TMPDIR"; }
   ! grep -q '^\[ kept' "$out" || { show; fail "$1: said it kept a folder"; }
+  [ -z "$(ls -A "$home")" ] || { show; fail "$1: wrote into HOME: $(ls -A "$home")"; }
   [ "$(cat "$outside")" = precious ] || fail "$1: the file a link led to was changed or removed"
 }
 
 # After a death the watcher removes the folder: soon, bounded far beyond
 # what that takes.
 expect_nothing_left_soon() {
-  local i
-  for i in $(seq 200); do
+  for _ in $(seq 200); do
     left || break
     sleep 0.05
   done
@@ -123,7 +128,7 @@ expect_nothing_left_soon "abort() in a test"
 echo "abort() in a test: nothing left"
 
 fresh_tmpdir
-env TMPDIR="$tmp" "$unit" --gtest_filter=Probe.Hangs >"$out" 2>&1 &
+env TMPDIR="$tmp" HOME="$home" "$unit" --gtest_filter=Probe.Hangs >"$out" 2>&1 &
 hanging=$!
 for _ in $(seq 200); do
   grep -q '^\[ folder' "$out" && break
@@ -151,10 +156,14 @@ echo "a passing end-to-end test: nothing left"
 probe "$e2e" E2E.Fails
 expect_status 1 "a failing end-to-end test"
 kept=$(sed -n "s/^\[ kept    \] the test's directory: //p" "$out")
-[ -n "$kept" ] && [ -d "$kept" ] || { show; fail "a failing end-to-end test said it kept no directory"; }
+if [ -z "$kept" ] || [ ! -d "$kept" ]; then
+  show
+  fail "a failing end-to-end test said it kept no directory"
+fi
 [ "$(ls -A "$tmp")" = "${kept##*/}" ] && [ "${kept%/*}" = "$tmp" ] ||
   { show; fail "a failing end-to-end test left more than its directory, or it elsewhere"; }
 [ -f "$kept/quillwork.log" ] && [ -f "$kept/stderr" ] || { show; fail "the kept directory lacks the game's log and stderr"; }
+[ -z "$(ls -A "$home")" ] || { show; fail "a failing end-to-end test wrote into HOME: $(ls -A "$home")"; }
 if (cd "$kept" && "$tmux_bin" -S tmux.sock -f /dev/null list-sessions) >/dev/null 2>&1; then
   (cd "$kept" && "$tmux_bin" -S tmux.sock kill-server) || true
   fail "a failing end-to-end test left its tmux server running"

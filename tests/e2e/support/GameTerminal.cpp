@@ -54,10 +54,10 @@ std::string shellQuoted(const std::string &word) {
 // Variables of the caller's environment kept from the test's terminal: a
 // tmux of the user's around the tests, and whatever of curses' and the game's
 // own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
-// developer's shell may hold.
+// developer's shell may hold; and where the shell keeps its history.
 bool keptOut(const char *assignment) {
   for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
-                           "TABSIZE=", "NCURSES_"}) {
+                           "TABSIZE=", "NCURSES_", "HISTFILE="}) {
     if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
       return true;
     }
@@ -389,6 +389,9 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
     }
   }
   env.push_back("WILDJOG_E2E_DIR=" + dir_);
+  // The pane's shell saves no history: it would go to the user's
+  // ~/.bash_history, or be written into the directory as it is removed.
+  env.push_back("HISTFILE=");
   std::vector<char *> envp;
   for (std::string &e : env) {
     envp.push_back(e.data());
