@@ -17,6 +17,7 @@
 
 #include "PseudoTerminal.h"
 #include "TerminalBack.h"
+#include "TestDir.h"
 
 namespace e2e {
 namespace reliability {
@@ -325,9 +326,8 @@ enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, k
 }
 
 TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
-  char pattern[] = "/tmp/wildjog-jobs-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = makeTestDir();
+  ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
   // The start-up is over within a few milliseconds of the fork; the time
   // between the log's start and the handlers', a fraction of one. A slower
   // machine stretches both alike.
@@ -372,7 +372,7 @@ TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
   }
   std::printf("[ figure  ] Ctrl-Z before the log %d, after it and logged %d, no stop %d\n",
               verdicts[kStopBeforeTheLog], verdicts[kStopLogged], verdicts[kNoStop]);
-  shellOutput("rm -rf " + reliability::quoted(dir));
+  tempdir::remove(dir);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "PseudoTerminal.h"
 #include "TerminalBack.h"
+#include "TestDir.h"
 
 namespace e2e {
 namespace reliability {
@@ -53,9 +54,8 @@ const ScreenMode kScreenModes[] = {
 class OwnSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wildjog-session-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = makeTestDir();
+    ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
   }
 
   void TearDown() override {
@@ -71,9 +71,9 @@ class OwnSession : public ::testing::Test {
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
     if (!HasFailure()) {
-      shellOutput("rm -rf " + reliability::quoted(dir));
+      tempdir::remove(dir);
     } else {
-      std::printf("kept %s\n", dir.c_str());
+      tempdir::keep(dir, "the test's directory");
     }
   }
 

@@ -93,12 +93,13 @@ inline std::string shellOutput(const std::string &command, int *status = nullptr
 }
 
 // A command to the test's own tmux server, the one the harness made (its
-// socket lives in the test's directory). The server has one session, so
+// socket lives in the test's directory, named from there: a socket's whole
+// path would not fit a long $TMPDIR). The server has one session, so
 // commands need no target.
 inline std::string paneTmux(const GameTerminal &game, const std::string &args,
                             int *status = nullptr) {
-  return shellOutput("env -u TMUX -u TMUX_PANE " + quoted(WILDJOG_E2E_TMUX) + " -S " +
-                         quoted(game.dir() + "/tmux.sock") + " -f /dev/null " + args +
+  return shellOutput("cd " + quoted(game.dir()) + " && env -u TMUX -u TMUX_PANE " +
+                         quoted(WILDJOG_E2E_TMUX) + " -S tmux.sock -f /dev/null " + args +
                          " 2>/dev/null",
                      status);
 }

@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "TestDir.h"
 
 extern char **environ;
 
@@ -27,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kSession = "wildjog";
+constexpr const char *kSocket = "tmux.sock";  // in the test's directory
 constexpr int kPollMs = 10;
 
 int elapsedMs(Clock::time_point since) {
@@ -52,10 +54,10 @@ std::string shellQuoted(const std::string &word) {
 // Variables of the caller's environment kept from the test's terminal: a
 // tmux of the user's around the tests, and whatever of curses' and the game's
 // own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
-// developer's shell may hold.
+// developer's shell may hold; and where the shell keeps its history.
 bool keptOut(const char *assignment) {
   for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
-                           "TABSIZE=", "NCURSES_"}) {
+                           "TABSIZE=", "NCURSES_", "HISTFILE="}) {
     if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
       return true;
     }
@@ -317,18 +319,15 @@ std::vector<std::vector<Cell>> parseCells(const std::string &capture) {
 // ---------------------------------------------------------------- GameTerminal
 
 GameTerminal::GameTerminal() {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string base = tmp != nullptr && std::strlen(tmp) < 60 ? tmp : "/tmp";
-  std::string pattern = base + "/wildjog-e2e-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary directory under " << base << ": "
+  dir_ = makeTestDir();
+  if (dir_.empty()) {
+    ADD_FAILURE() << "cannot make a temporary directory under " << tempdir::base() << ": "
                   << std::strerror(errno);
     return;
   }
-  dir_ = buffer.data();
-  socket_ = dir_ + "/tmux.sock";
+  // Relative to the directory, where every tmux of ours runs: a socket's
+  // path may be no longer than about 100 bytes, and $TMPDIR can be as long.
+  socket_ = kSocket;
 
   int status = 0;
   // Options first, so the pane is born with them: the terminal entry, no
@@ -364,11 +363,9 @@ GameTerminal::~GameTerminal() {
     return;
   }
   if (::testing::Test::HasFailure() || std::getenv("WILDJOG_E2E_KEEP") != nullptr) {
-    std::printf("[ kept    ] the test's directory: %s\n", dir_.c_str());
-    std::fflush(stdout);
+    tempdir::keep(dir_, "the test's directory");
   } else {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tempdir::remove(dir_);
   }
 }
 
@@ -392,6 +389,9 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
     }
   }
   env.push_back("WILDJOG_E2E_DIR=" + dir_);
+  // The pane's shell saves no history: it would go to the user's
+  // ~/.bash_history, or be written into the directory as it is removed.
+  env.push_back("HISTFILE=");
   std::vector<char *> envp;
   for (std::string &e : env) {
     envp.push_back(e.data());
@@ -412,6 +412,7 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // where the socket is
   pid_t child = -1;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
