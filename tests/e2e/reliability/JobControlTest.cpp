@@ -255,7 +255,10 @@ TEST_P(StoppedFromOutside, FgBringsTheWholePictureBackAndOneQEndsIt) {
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   const Screen title = game.seen();
   ASSERT_EQ(::kill(game.pid(), GetParam().signal), 0);
-  ASSERT_TRUE(shellShows(game, "Stopped"));
+  // The shell goes on with the rest of the line once its job has stopped, and
+  // records the stop as the status: waited for whole, before fg.
+  ASSERT_TRUE(game.waitForExit()) << "the shell did not see the stop";
+  EXPECT_EQ(game.exitStatus(), 128 + GetParam().signal);
   ASSERT_TRUE(resume(game));
   EXPECT_TRUE(
       game.waitFor([&](const Screen &s) { return s == title; }, "the whole title page", 1000));
