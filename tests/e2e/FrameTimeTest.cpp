@@ -60,13 +60,13 @@ TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
     if (chdir(dir.c_str()) != 0) {
       _exit(127);
     }
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER, 1);
-    setenv("WILDJOG_SLEEP_LOG", sleepLog.c_str(), 1);
+    GameLaunch game;
+    game.term = "xterm-256color";
     // In a sanitizer build the recorder comes before the sanitizer's runtime.
-    setenv("ASAN_OPTIONS", kPreloadAsanOptions, 1);
-    execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-    _exit(127);
+    game.environment = {{"LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER},
+                        {"WILDJOG_SLEEP_LOG", sleepLog},
+                        {"ASAN_OPTIONS", kPreloadAsanOptions}};
+    game.exec();
   }
 
   // The title page with no key pressed: frames with nothing to do.

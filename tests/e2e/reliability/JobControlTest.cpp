@@ -293,9 +293,9 @@ enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, k
     }
     const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(errors, STDERR_FILENO);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-    ::_exit(127);
+    GameLaunch launch;
+    launch.term = "xterm-256color";
+    launch.exec();
   }
   ::setpgid(game, game);
   ::tcsetpgrp(slave, game);

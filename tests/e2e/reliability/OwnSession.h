@@ -125,17 +125,13 @@ class OwnSession : public ::testing::Test {
       ::dup2(errors, STDERR_FILENO);
       const rlimit noCore = {0, 0};  // a crash leaves no core file behind
       ::setrlimit(RLIMIT_CORE, &noCore);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 1);
-      ::setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 1);
-      for (const auto &variable : environment) {
-        ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
-      }
       if (setUp != nullptr) {
         setUp();
       }
-      ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-      ::_exit(127);
+      GameLaunch game;
+      game.term = "xterm-256color";
+      game.environment = environment;
+      game.exec();
     }
   }
 
@@ -250,7 +246,9 @@ class OwnSession : public ::testing::Test {
     return exited && WIFEXITED(status) && WEXITSTATUS(status) == code;
   }
 
-  std::vector<std::pair<std::string, std::string>> environment;  // set before start()
+  // Added to the game's environment before start(); a TERM here wins over
+  // the xterm-256color the tests' own terminals are.
+  std::vector<std::pair<std::string, std::string>> environment;
   tcflag_t localModes = 0;     // set in the terminal's c_lflag before start(), from the start
   bool inputReadOnly = false;  // the game's input an open file of its own, for reading only
   int width = kColumns;        // the terminal's size from the start

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "Launched.h"
 #include "TerminalBack.h"
 
 namespace e2e {
@@ -51,12 +50,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::ValuesIn(kEnding), Ro
 // As nohup or a launcher leaves them.
 const Sent kIgnored[] = {{"INT", SIGINT}, {"HUP", SIGHUP}, {"USR1", SIGUSR1}};
 
-class IgnoredSignal : public Launched, public ::testing::WithParamInterface<Sent> {};
+class IgnoredSignal : public E2E, public ::testing::WithParamInterface<Sent> {};
 
 TEST_P(IgnoredSignal, StaysIgnored) {
   const Sent sent = GetParam();
-  ASSERT_TRUE(
-      launch(game, game.dir(), std::string("env --ignore-signal=") + sent.name + " --", &pid));
+  game.setWrapper(std::string("env --ignore-signal=") + sent.name + " --");
+  ASSERT_TRUE(game.start());
+  const int pid = game.pid();
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_EQ(::kill(pid, sent.signal), 0);
   ::kill(pid, sent.signal);
@@ -75,17 +75,18 @@ const Sent kCrashes[] = {
     {"SEGV", SIGSEGV}, {"BUS", SIGBUS}, {"FPE", SIGFPE}, {"ILL", SIGILL}, {"ABRT", SIGABRT},
 };
 
-class CrashSignal : public Launched, public ::testing::WithParamInterface<Sent> {};
+class CrashSignal : public E2E, public ::testing::WithParamInterface<Sent> {};
 
 TEST_P(CrashSignal, GivesTheTerminalBackAndDiesOfIt) {
   const Sent sent = GetParam();
   prepareShell(game);  // no core files
   // The sanitizers' own fault handlers would report the signal and abort
   // instead; here the game's death by the signal itself is what is looked at.
-  ASSERT_TRUE(launch(game, game.dir(),
-                     "env ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:handle_segv=0:"
-                     "handle_sigbus=0:handle_sigfpe=0:handle_sigill=0",
-                     &pid));
+  game.addGameEnv("ASAN_OPTIONS",
+                  "abort_on_error=1:detect_leaks=1:handle_segv=0:handle_sigbus=0:"
+                  "handle_sigfpe=0:handle_sigill=0");
+  ASSERT_TRUE(game.start());
+  const int pid = game.pid();
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_EQ(::kill(pid, sent.signal), 0);
   ASSERT_TRUE(game.waitForExit());

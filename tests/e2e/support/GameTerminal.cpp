@@ -38,33 +38,6 @@ int elapsedMs(Clock::time_point since) {
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// The shell's quoting for one word.
-std::string shellQuoted(const std::string &word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-// Variables of the caller's environment kept from the test's terminal: a
-// tmux of the user's around the tests, and whatever of curses' and the game's
-// own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
-// developer's shell may hold; and where the shell keeps its history.
-bool keptOut(const char *assignment) {
-  for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
-                           "TABSIZE=", "NCURSES_", "HISTFILE="}) {
-    if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool fileExists(const std::string &path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
@@ -384,7 +357,7 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   // or by the test itself. The shell finds the test's directory in it.
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e) {
-    if (!keptOut(*e)) {
+    if (!keptFromTheGame(std::string(*e, std::strcspn(*e, "=")))) {
       env.push_back(*e);
     }
   }
@@ -451,18 +424,17 @@ void GameTerminal::writeGameScript() {
     std::remove((dir_ + "/" + f).c_str());
   }
   pid_ = -1;
-  // The sanitizers report to stderr, which the test reads back; an error, or
-  // a leak found as the game ends, aborts it so that its exit status shows it too.
-  // The terminal's type and size are the pane's, whatever the caller's shell says.
-  std::string env = "-u LINES -u COLUMNS TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
-                    " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1"
-                    " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  for (const std::string &assignment : gameEnv_) {
-    env += " " + assignment;
+  // The terminal's type is the pane's unless the test names another.
+  GameLaunch launch = launch_;
+  if (launch.term.empty()) {
+    launch.term = paneTerm();
   }
   std::ofstream script(dir_ + "/game.sh");
-  script << "echo $$ > pid\nexec env " << env << " " << shellQuoted(WILDJOG_E2E_BINARY)
-         << " 2> stderr\n";
+  script << "echo $$ > pid\n";
+  if (!workdir_.empty()) {
+    script << "cd " << shellWord(workdir_) << " || exit 127\n";
+  }
+  script << "exec " << launch.commandLine() << " 2> \"$WILDJOG_E2E_DIR/stderr\"\n";
 }
 
 bool GameTerminal::waitForPid(int timeoutMs) {
@@ -496,7 +468,7 @@ bool GameTerminal::waitForPid(int timeoutMs) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult GameTerminal::start() {
+::testing::AssertionResult GameTerminal::start(int timeoutMs) {
   if (running()) {
     return ::testing::AssertionFailure() << "the game is still running";
   }
@@ -510,7 +482,7 @@ bool GameTerminal::waitForPid(int timeoutMs) {
   tmux({"send-keys", "-t", kSession, "Enter"});
 
   const auto begin = Clock::now();
-  const int timeout = 10000 * slowdown();
+  const int timeout = timeoutMs * slowdown();
   if (!waitForPid(timeout)) {
     return ::testing::AssertionFailure()
            << "the game did not start within " << timeout << " ms; the pane shows:\n"
@@ -535,7 +507,7 @@ bool GameTerminal::waitForPid(int timeoutMs) {
 }
 
 void GameTerminal::addGameEnv(const std::string &name, const std::string &value) {
-  gameEnv_.push_back(name + "=" + shellQuoted(value));
+  launch_.environment.push_back({name, value});
 }
 
 void GameTerminal::press(std::initializer_list<std::string> keys) {
