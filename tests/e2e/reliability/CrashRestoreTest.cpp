@@ -1,10 +1,12 @@
 // A crash gives the terminal back, exactly as it was, before the process dies
-// of it: the crash signals sent from outside, and a stack overflow, which
-// leaves the handler no stack of the game's own to run on. A crash after the
+// of it, where that is out of the ordinary: a stack overflow, which leaves
+// the handler no stack of the game's own to run on, an input open for reading
+// only, a terminal that takes its bytes a few at a time, and terminal
+// descriptions whose undoing holds padding or is overlong. A crash after the
 // game has already given the terminal back writes nothing and leaves a line
 // typed meanwhile for the shell. Each game leads its own session, so no shell
-// repairs the terminal behind it (SignalEndTest plays the crash signals from
-// an interactive bash).
+// repairs the terminal behind it. (Each crash signal sent, from its own
+// session and from a shell, is a row of WaysOutTest's.)
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -71,11 +73,6 @@ void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
 constexpr const char *kOverflowKey = "!";  // ignored by the title page
 
 const Cause kCauses[] = {
-    {"SegvSent", SIGSEGV, SIGSEGV, false, 0},
-    {"BusSent", SIGBUS, SIGBUS, false, 0},
-    {"FpeSent", SIGFPE, SIGFPE, false, 0},
-    {"IllSent", SIGILL, SIGILL, false, 0},
-    {"AbrtSent", SIGABRT, SIGABRT, false, 0},
     // The game's read recurses until the stack runs out (preload/CrashCue.cpp).
     {"StackOverflow", 0, SIGSEGV, false, 0},
     // The restore writes where the picture goes, not to the input.

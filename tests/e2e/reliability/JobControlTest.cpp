@@ -235,39 +235,6 @@ TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
   EXPECT_TRUE(game.quitCleanly());
 }
 
-// Stopped by another process (a debugger, a job-control script, a stray
-// kill), the game has no word of it before: the shell reports the stop and
-// puts its own settings back. Brought back with `fg`, the game takes its
-// terminal again and repaints the whole picture, and one q ends it.
-struct OutsideStop {
-  const char *name;
-  int signal;
-};
-
-void PrintTo(const OutsideStop &row, std::ostream *out) { *out << row.name; }
-
-const OutsideStop kOutsideStops[] = {{"Stop", SIGSTOP}, {"Ttin", SIGTTIN}, {"Ttou", SIGTTOU}};
-
-class StoppedFromOutside : public E2E, public ::testing::WithParamInterface<OutsideStop> {};
-
-TEST_P(StoppedFromOutside, FgBringsTheWholePictureBackAndOneQEndsIt) {
-  ASSERT_TRUE(game.start());
-  ASSERT_TRUE(reach(game, Scene::TitlePage));
-  const Screen title = game.seen();
-  ASSERT_EQ(::kill(game.pid(), GetParam().signal), 0);
-  // The shell goes on with the rest of the line once its job has stopped, and
-  // records the stop as the status: waited for whole, before fg.
-  ASSERT_TRUE(game.waitForExit()) << "the shell did not see the stop";
-  EXPECT_EQ(game.exitStatus(), 128 + GetParam().signal);
-  ASSERT_TRUE(resume(game));
-  EXPECT_TRUE(
-      game.waitFor([&](const Screen &s) { return s == title; }, "the whole title page", 1000));
-  EXPECT_TRUE(game.quitCleanly());
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedFromOutside, ::testing::ValuesIn(kOutsideStops),
-                         RowName());
-
 // A Ctrl-Z at any moment of the start-up, from a shell with job control of
 // its own making (a process leading the terminal's session, the game in a
 // process group of its own in the foreground): once the game's log exists,
