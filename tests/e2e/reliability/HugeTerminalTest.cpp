@@ -142,15 +142,31 @@ long peakKilobytesOf(pid_t pid) {
 
 // Grown beyond the largest size on the title page, then stopped with Ctrl-Z:
 // the return from the stop starts curses' screen again at the bounded size,
-// not the terminal's own, so the game's memory does not grow with the
-// terminal. (Here the game leads its session, so the stop gives the terminal
-// back and takes it again at once.)
-TEST_F(OwnSession, HugeThenCtrlZKeepsTheGameAtABoundedSize) {
+// not the terminal's own, so the game neither draws beyond it nor grows its
+// memory with the terminal. (Here the game leads its session, so the stop
+// gives the terminal back and takes it again at once.)
+struct Grown {
+  const char *name;
+  int width;
+  int height;
+};
+
+void PrintTo(const Grown &row, std::ostream *out) { *out << row.name; }
+
+const Grown kGrown[] = {
+    {"Huge", 3000, 3000},
+    {"WideAndOneRowHigh", 3000, 1},  // drawn as too small, at the bounded width
+};
+
+class GrownThenCtrlZ : public OwnSession, public ::testing::WithParamInterface<Grown> {};
+
+TEST_P(GrownThenCtrlZ, KeepsTheGameAtABoundedSize) {
+  const Grown row = GetParam();
   constexpr long kMostGrowthKilobytes = 10 * 1024;  // a 3000x3000 screen is ten times that
   ASSERT_NO_FATAL_FAILURE(start());
   winsize size = {};
-  size.ws_row = 3000;
-  size.ws_col = 3000;
+  size.ws_row = static_cast<unsigned short>(row.height);
+  size.ws_col = static_cast<unsigned short>(row.width);
   ASSERT_EQ(::ioctl(master, TIOCSWINSZ, &size), 0);
   drainFor(500);
   const long peakBefore = peakKilobytesOf(pid);
@@ -158,12 +174,15 @@ TEST_F(OwnSession, HugeThenCtrlZKeepsTheGameAtABoundedSize) {
   send("\x1a");
   drainFor(500);
   const long peakAfter = peakKilobytesOf(pid);
-  long row = 0;
-  long column = 0;
-  farthestAddress(output.substr(mark), &row, &column);
-  EXPECT_LE(row, kMostRows) << "drawn beyond the bounded height";
-  EXPECT_LE(column, kMostColumns) << "drawn beyond the bounded width";
-  EXPECT_GT(row, kRows) << "no repaint at the new size after the stop";
+  long farthestRow = 0;
+  long farthestColumn = 0;
+  farthestAddress(output.substr(mark), &farthestRow, &farthestColumn);
+  EXPECT_LE(farthestRow, std::min<long>(row.height, kMostRows))
+      << "drawn beyond the bounded height";
+  EXPECT_LE(farthestColumn, std::min<long>(row.width, kMostColumns))
+      << "drawn beyond the bounded width";
+  EXPECT_TRUE(farthestRow > kRows || farthestColumn > kColumns)
+      << "no repaint at the new size after the stop";
   if (peakBefore >= 0) {
     std::printf("[ figure  ] the game's peak resident size before the stop %ld KB, after %ld KB\n",
                 peakBefore, peakAfter);
@@ -176,6 +195,8 @@ TEST_F(OwnSession, HugeThenCtrlZKeepsTheGameAtABoundedSize) {
   EXPECT_NE(readText(dir + "/quillwork.log").find("continued"), std::string::npos)
       << "the stop was not made";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GrownThenCtrlZ, ::testing::ValuesIn(kGrown), RowName());
 
 }  // namespace
 }  // namespace reliability
