@@ -263,24 +263,6 @@ const SlowEnd kSlowEnds[] = {
     {"ThenStopAndKill", SIGSTOP, SIGKILL},
 };
 
-// The process's processor time so far, in seconds; -1 where /proc is not.
-double cpuSeconds(pid_t pid) {
-  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
-  const size_t paren = stat.rfind(')');
-  if (!kOnLinux || paren == std::string::npos) {
-    return -1;
-  }
-  std::istringstream fields(stat.substr(paren + 2));
-  std::string field;
-  long ticks = 0;
-  for (int i = 0; i < 13 && fields >> field; ++i) {
-    if (i >= 11) {  // utime, stime
-      ticks += std::atol(field.c_str());
-    }
-  }
-  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 class SlowReader : public OwnSession, public ::testing::WithParamInterface<SlowEnd> {};
 
 TEST_P(SlowReader, NeverMakesTheSharedOpenFileNonBlocking) {

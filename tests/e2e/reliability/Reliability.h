@@ -150,6 +150,24 @@ inline bool processStopped(int pid) {
   return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
 }
 
+// The process's processor time so far, in seconds; -1 where /proc is not.
+inline double cpuSeconds(pid_t pid) {
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (!kOnLinux || paren == std::string::npos) {
+    return -1;
+  }
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i) {
+    if (i >= 11) {  // utime, stime
+      ticks += std::atol(field.c_str());
+    }
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 // The log, line by line: every line in the engine's format, the first the log
 // manager's, the last two the end of the loop and of the game.
 inline ::testing::AssertionResult wellFormedLog(const std::string &log) {
