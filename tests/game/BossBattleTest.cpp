@@ -377,14 +377,7 @@ TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {
                 "",
                 kDashes,
             }));
-  for (int y = 0; y < testterm::kRows; ++y) {
-    for (int x = 0; x < testterm::kColumns; ++x) {
-      if (testterm::charAt(x, y) != ' ') {
-        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
-        ASSERT_EQ(testterm::colourAt(x, y), 7);
-      }
-    }
-  }
+  EXPECT_TRUE(drawnIn(COLOUR_WHITE));
 }
 
 }  // namespace

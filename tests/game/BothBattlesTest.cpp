@@ -408,14 +408,7 @@ TYPED_TEST(BothBattlesTest, TheScreenIsWhiteAndTheNameCoversTheBar) {
   testterm::drawWorld();
   EXPECT_EQ(trimmed(testterm::row(16)).substr(0, 15), "Bartholomew    ");
   EXPECT_EQ(trimmed(testterm::row(19)), " -> Strike");
-  for (int y = 0; y < testterm::kRows; ++y) {
-    for (int x = 0; x < testterm::kColumns; ++x) {
-      if (testterm::charAt(x, y) != ' ') {
-        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
-        ASSERT_EQ(testterm::colourAt(x, y), 7);
-      }
-    }
-  }
+  EXPECT_TRUE(drawnIn(COLOUR_WHITE));
 }
 
 }  // namespace

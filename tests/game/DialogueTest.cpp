@@ -159,14 +159,7 @@ TEST_F(DialogueTest, DrawsTheRuleTheLineAndTheKeyCapAlone) {
     SCOPED_TRACE("row " + std::to_string(y));
     EXPECT_EQ(testterm::row(y), expected[y]);
   }
-  for (int y = 0; y < testterm::kRows; ++y) {
-    for (int x = 0; x < testterm::kColumns; ++x) {
-      if (testterm::charAt(x, y) != ' ') {
-        EXPECT_EQ(testterm::colourAt(x, y), 7) << "at (" << x << ", " << y << ")";
-        EXPECT_TRUE(testterm::boldAt(x, y)) << "at (" << x << ", " << y << ")";
-      }
-    }
-  }
+  EXPECT_TRUE(drawnIn(COLOUR_WHITE));
 }
 
 // On a terminal wider than the rule, the rule ends after 100 cells.

@@ -12,6 +12,7 @@
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "GameManager.h"
+#include "GraphicsManager.h"
 #include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
@@ -246,6 +247,22 @@ class BattleSceneTest : public SceneTest {
 
 // Everything of the party's record but the current hit and magic points,
 // member by member, so a write that strays from those shows.
+// Every cell drawn into the window (not a blank) is in `colour` and bold;
+// the first that is not, named, otherwise.
+inline ::testing::AssertionResult drawnIn(int colour) {
+  for (int y = 0; y < testterm::kRows; ++y) {
+    for (int x = 0; x < testterm::kColumns; ++x) {
+      if (testterm::charAt(x, y) != ' ' &&
+          (testterm::colourAt(x, y) != colour || !testterm::boldAt(x, y))) {
+        return ::testing::AssertionFailure()
+               << "'" << testterm::charAt(x, y) << "' at (" << x << ", " << y << ") in colour "
+               << testterm::colourAt(x, y) << (testterm::boldAt(x, y) ? ", bold" : ", not bold");
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 inline std::string partyRecord(const Player *party) {
   std::string record;
   for (int i = 0; i < PARTY_SIZE; ++i) {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PseudoTerminal.h"
@@ -134,9 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Gaps, QThenCtrlZ, ::testing::Values(0, 20, 40),
                            return std::to_string(gap.param) + "ms";
                          });
 
-// bash's kill of a stopped job sends the signal, then SIGCONT: the game wakes
-// in the background with the signal pending, and must end of it without
-// taking the terminal (which would stop it again, for good).
+// bash's kill of a stopped job sends the signal, then SIGCONT. A job stopped
+// by Ctrl-Z wakes in the background with the signal pending, and must end of
+// it without taking the terminal (which would stop it again, for good); one
+// started with `&`, which waits stopped for the front, must end of it having
+// taken nothing at all.
 struct Kill {
   const char *name;
   const char *command;
@@ -151,33 +154,7 @@ const Kill kKills[] = {
     {"Hup", "kill -HUP %1", "Hangup", SIGHUP},
 };
 
-class KilledWhileStopped : public E2E, public ::testing::WithParamInterface<Kill> {};
-
-TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
-  const Kill row = GetParam();
-  ASSERT_TRUE(game.start());
-  ASSERT_TRUE(reach(game, Scene::TitlePage));
-  const int pid = game.pid();
-  game.press("C-z");
-  ASSERT_TRUE(game.waitForExit());
-  game.expectExitStatus(128 + SIGTSTP);  // what the shell recorded at Ctrl-Z
-  game.type(row.command);
-  game.press("Enter");
-  const long long ms = msUntilGone(pid, 3000 * slowdown());
-  printFigure(std::string("a stopped game's end after ") + row.command, ms);
-  ASSERT_GE(ms, 0) << "the killed game is still there";
-  EXPECT_LE(ms, 1000 * slowdown());
-  // The settings replace the ones saved at Ctrl-Z whole, before bash's
-  // report: never an empty or half-written file to read.
-  game.type("stty -g > stty.new && mv stty.new stty.after; jobs");
-  game.press("Enter");
-  ASSERT_TRUE(shellShows(game, row.report));
-  EXPECT_TRUE(terminalGivenBack(game));
-  EXPECT_NE(game.log().find("end of gameloop"), std::string::npos) << game.log();
-  EXPECT_TRUE(wellFormedLog(game.log()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills), RowName());
+enum class StoppedBy { CtrlZ, StartingInTheBackground };
 
 // Stopped within a few seconds, as a job in the background that wants its
 // terminal is.
@@ -192,23 +169,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills
   return ::testing::AssertionSuccess();
 }
 
-// Started with `&`, the game takes nothing of the terminal while it is in
-// the background: it waits stopped, and killed meanwhile it ends of the
-// signal, the terminal as the shell has it.
-class KilledInTheBackground : public E2E, public ::testing::WithParamInterface<Kill> {};
+class KilledWhileStopped : public E2E,
+                           public ::testing::WithParamInterface<std::tuple<Kill, StoppedBy>> {};
 
-TEST_P(KilledInTheBackground, EndsOfTheSignalHavingTouchedNothing) {
-  const Kill row = GetParam();
-  ASSERT_TRUE(game.startInTheBackground());
+TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
+  const Kill row = std::get<0>(GetParam());
+  const bool byCtrlZ = std::get<1>(GetParam()) == StoppedBy::CtrlZ;
+  if (byCtrlZ) {
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(reach(game, Scene::TitlePage));
+    game.press("C-z");
+    ASSERT_TRUE(game.waitForExit());
+    game.expectExitStatus(128 + SIGTSTP);  // what the shell recorded at Ctrl-Z
+  } else {
+    ASSERT_TRUE(game.startInTheBackground());
+    ASSERT_TRUE(stopsSoon(game.pid()));
+  }
   const int pid = game.pid();
-  ASSERT_TRUE(stopsSoon(pid));
   game.type(row.command);
   game.press("Enter");
-  const long long ms = msUntilGone(pid, 5000 * slowdown());
-  printFigure(std::string("a game in the background ended by ") + row.command, ms);
+  const long long ms = msUntilGone(pid, 3000 * slowdown());
+  printFigure(std::string("a stopped game's end after ") + row.command, ms);
   ASSERT_GE(ms, 0) << "the killed game is still there";
-  EXPECT_LE(ms, 2000 * slowdown());
-  game.type("stty -g > stty.after; jobs");
+  EXPECT_LE(ms, 1000 * slowdown());
+  // The settings replace the ones saved before whole, before bash's report:
+  // never an empty or half-written file to read.
+  game.type("stty -g > stty.new && mv stty.new stty.after; jobs");
   game.press("Enter");
   ASSERT_TRUE(shellShows(game, row.report));
   // Written whole before it has its name: never read half done.
@@ -220,12 +206,26 @@ TEST_P(KilledInTheBackground, EndsOfTheSignalHavingTouchedNothing) {
   }
   EXPECT_EQ(readText(game.dir() + "/jobs.left"), "") << "the shell still has the job";
   EXPECT_TRUE(terminalGivenBack(game));
-  EXPECT_EQ(game.log().find("Game Manager has started!"), std::string::npos)
-      << "the game started while in the background:\n"
-      << game.log();
+  if (byCtrlZ) {
+    EXPECT_NE(game.log().find("end of gameloop"), std::string::npos) << game.log();
+    EXPECT_TRUE(wellFormedLog(game.log()));
+  } else {
+    EXPECT_EQ(game.log().find("Game Manager has started!"), std::string::npos)
+        << "the game started while in the background:\n"
+        << game.log();
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, KilledInTheBackground, ::testing::ValuesIn(kKills), RowName());
+INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped,
+                         ::testing::Combine(::testing::ValuesIn(kKills),
+                                            ::testing::Values(StoppedBy::CtrlZ,
+                                                              StoppedBy::StartingInTheBackground)),
+                         [](const ::testing::TestParamInfo<std::tuple<Kill, StoppedBy>> &instance) {
+                           return std::string(std::get<0>(instance.param).name) +
+                                  (std::get<1>(instance.param) == StoppedBy::CtrlZ
+                                       ? "AfterCtrlZ"
+                                       : "StartedInTheBackground");
+                         });
 
 TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
   ASSERT_TRUE(game.startInTheBackground());
