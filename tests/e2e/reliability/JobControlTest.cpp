@@ -250,7 +250,21 @@ void becomeTheTerminalsShell(int slave) {
 
 // The game as a job of its own group, in the terminal's foreground or not;
 // its standard error in the directory's "stderr". In the child made for it.
-[[noreturn]] void beTheJob(int slave, const std::string &dir, bool inTheForeground) {
+[[noreturn]] void beTheJob(int slave, const std::string &dir, bool inTheForeground);
+
+// The game started by the shell as its job in the terminal's foreground;
+// its pid.
+pid_t startTheJobInTheFront(int slave, const std::string &dir) {
+  const pid_t game = ::fork();
+  if (game == 0) {
+    beTheJob(slave, dir, true);
+  }
+  ::setpgid(game, game);  // either of the two may set it first
+  ::tcsetpgrp(slave, game);
+  return game;
+}
+
+void beTheJob(int slave, const std::string &dir, bool inTheForeground) {
   ::setpgid(0, 0);
   if (inTheForeground) {
     ::tcsetpgrp(slave, ::getpid());
@@ -362,12 +376,7 @@ enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, k
 
 [[noreturn]] void ctrlZDuringTheStartUp(int slave, const std::string &dir, int delayUs) {
   becomeTheTerminalsShell(slave);
-  const pid_t game = ::fork();
-  if (game == 0) {
-    beTheJob(slave, dir, true);
-  }
-  ::setpgid(game, game);
-  ::tcsetpgrp(slave, game);
+  const pid_t game = startTheJobInTheFront(slave, dir);
   ::usleep(static_cast<useconds_t>(delayUs));
   ::kill(game, SIGTSTP);
   const std::string log = dir + "/quillwork.log";
@@ -437,12 +446,7 @@ enum BackgroundVerdict {
 [[noreturn]] void stopThenContinueInTheBackground(int slave, const std::string &dir, int ending,
                                                   int tell, int answer) {
   becomeTheTerminalsShell(slave);
-  const pid_t game = ::fork();
-  if (game == 0) {
-    beTheJob(slave, dir, true);
-  }
-  ::setpgid(game, game);
-  ::tcsetpgrp(slave, game);
+  const pid_t game = startTheJobInTheFront(slave, dir);
   if (!tookTheTerminalWithin(slave, 10000 * slowdown())) {
     ::_exit(kNeverStarted);
   }
