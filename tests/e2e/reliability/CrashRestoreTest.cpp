@@ -77,8 +77,9 @@ const Cause kCauses[] = {
     {"StackOverflow", 0, SIGSEGV, false, 0},
     // The restore writes where the picture goes, not to the input.
     {"SegvSentWithTheInputReadOnly", SIGSEGV, SIGSEGV, true, 0},
-    // It writes all of its bytes however few the terminal takes at a time.
-    {"SegvSentToATerminalTakingEightBytesAtATime", SIGSEGV, SIGSEGV, false, 8},
+    // It writes all of its bytes however few the terminal takes at a time, one
+    // included.
+    {"SegvSentToATerminalTakingAByteAtATime", SIGSEGV, SIGSEGV, false, 1},
 };
 
 class CrashCause : public Crash, public ::testing::WithParamInterface<Cause> {};
