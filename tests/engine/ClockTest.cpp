@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HeldTime.h"
+#include "TestTerminal.h"
 #include "TimeSource.h"
 
 namespace {
@@ -46,10 +47,22 @@ const Step kSteps[] = {
     {"AnHourBack", {4600, 0}, {1000, 0}, -1},
 };
 
+int countOf(const std::string &text, const std::string &part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // Measures one step both ways: split() twice (it does not restart), then
-// delta() (which does, also after time ran backwards).
+// delta() (which does, also after time ran backwards). Time run backwards is
+// also a warning in the log, each time it is measured.
 void expectStep(const Step &row) {
   SCOPED_TRACE(row.name);
+  const std::string kSplitWarning = "Warning! Clock::split calculated a negative elapsed time!";
+  const std::string kDeltaWarning = "Warning! Clock::delta calculated a negative elapsed time!";
+  const std::string logBefore = testterm::logText();
   HeldTime time;
   time.set(row.from.seconds, row.from.nanoseconds);
   Clock clock(time);
@@ -59,6 +72,12 @@ void expectStep(const Step &row) {
   EXPECT_EQ(clock.delta(), row.ms);
   EXPECT_EQ(clock.delta(), 0) << "delta() restarts, also after time ran backwards";
   EXPECT_EQ(clock.split(), 0);
+  const std::string logAfter = testterm::logText();
+  const bool backwards = row.ms < 0;
+  EXPECT_EQ(countOf(logAfter, kSplitWarning) - countOf(logBefore, kSplitWarning),
+            backwards ? 2 : 0);
+  EXPECT_EQ(countOf(logAfter, kDeltaWarning) - countOf(logBefore, kDeltaWarning),
+            backwards ? 1 : 0);
 }
 
 TEST(HeldClockTest, SplitAndDeltaMeasureInMillisecondsAndSayWhenTimeRanBackwards) {
