@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -294,6 +296,78 @@ TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
       ::testing::ExitedWithCode(0), "ran on");
 }
 
+// The log's lines that cannot be written, as on a full disk (here a file
+// grown to the process's limit on file sizes), or a log that cannot be
+// opened for want of a descriptor: the lines are dropped, the engine runs on,
+// and flush() names the file and the system's reason, telling a log cut
+// short from one never written.
+void limitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = std::min(bytes, limit.rlim_max);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void leaveNoDescriptor() {
+  const int lowest = dup(0);
+  close(lowest);
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(lowest);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TEST(LogManagerDeathTest, FlushNamesTheFileAndWhyItsLinesAreMissing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *name;
+    void (*limit)();   // in the child, before the log manager starts
+    const char *said;  // flush()'s answer, or null
+    long bytes;        // what the file holds then: -1 for no file, 0 for every line
+  };
+  constexpr int kLines = 200;  // some 9000 bytes: more than the stream's buffer holds
+  const Case cases[] = {
+      {"every line written", [] {}, nullptr, 0},
+      {"not a byte may be written", [] { limitFileSize(0); },
+       "no log was written: quillwork.log: File too large", 0},
+      {"the first lines fit", [] { limitFileSize(300); },
+       "the log is incomplete: quillwork.log: File too large", 300},
+      {"no descriptor left to open it with", leaveNoDescriptor,
+       "no log was written: quillwork.log: Too many open files", -1},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          row.limit();
+          LogManager *log = LogManager::getInstance();
+          bool allZero = true;
+          for (int i = 0; i < kLines; ++i) {
+            allZero = log->writeLog("line %d of a game that goes on", i) == 0 && allZero;
+          }
+          const char *said = log->flush();
+          const bool saidRight = said == nullptr
+                                     ? row.said == nullptr
+                                     : row.said != nullptr && std::string(said) == row.said;
+          // Read without the limit, which the reading's own stream would meet.
+          limitFileSize(RLIM_INFINITY);
+          const std::string text = logOnDisk();
+          struct stat info {};
+          const long bytes =
+              stat("quillwork.log", &info) == 0 ? static_cast<long>(text.size()) : -1;
+          const bool held =
+              row.said == nullptr ? lineCount(text) == kLines + 1 : bytes == row.bytes;
+          // What reached the file is the log's beginning.
+          const bool fromTheStart = text.empty() || text.rfind("|Time:  ", 0) == 0;
+          std::fprintf(stderr, "said %s; %ld bytes on disk\n", said == nullptr ? "nothing" : said,
+                       bytes);
+          std::exit(allZero && saidRight && held && fromTheStart ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
 // Whether this process may make a device file (root, allowed to by its
 // container): tried in a directory of its own.
 bool canMakeDevices() {
@@ -346,7 +420,7 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
   struct Case {
     const char *name;
     void (*make)();       // in the fresh working directory of the child
-    const char *reason;   // getNoLogReason(), or null
+    const char *reason;   // what flush() says after "no log was written: ", or null
     bool (*untouched)();  // what was there is as it was
     bool needsRoot;       // only root may make it
   };
@@ -457,10 +531,12 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
           LogManager *log = LogManager::getInstance();
           log->setFlush(true);
           log->writeLog("a line");
-          const char *reason = log->getNoLogReason();
-          const bool reasonRight = reason == nullptr
-                                       ? row.reason == nullptr
-                                       : row.reason != nullptr && std::string(reason) == row.reason;
+          const char *reason = log->flush();
+          const bool reasonRight =
+              reason == nullptr
+                  ? row.reason == nullptr
+                  : row.reason != nullptr &&
+                        std::string(reason) == std::string("no log was written: ") + row.reason;
           // An ordinary log holds this run's two lines and nothing older.
           // (The others are not read: a named pipe would wait for a writer.)
           bool written = true;
