@@ -188,8 +188,9 @@ echo "all $links relative links of the README lead to installed files"
 
 echo "== the desktop launcher, through links from other folders"
 # A link in a folder of the user's to a relative link elsewhere, which links
-# to the installed launcher; run without a terminal, --version shows it
-# reaches the game, and the state folder is made as for a game.
+# to the installed launcher. Run without a terminal: with --version it
+# reaches the game and makes nothing; without arguments it makes the state
+# folder, as for a game, and the game then refuses the missing terminal.
 mkdir -p "$stage/elsewhere/bin" "$stage/links" "$stage/cwd"
 ln -s "$root/usr/bin/wildjog-desktop" "$stage/links/jog"
 ln -s ../../links/jog "$stage/elsewhere/bin/wildjog-desktop"
@@ -199,28 +200,51 @@ mkdir "$home"
 shown=$(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" --version </dev/null | head -n 1) ||
   fail "the launcher through a link failed"
 [ "$shown" = "wildjog $version" ] || fail "the launcher through a link printed '$shown'"
-[ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog"
-echo "through two links: $shown, the state folder made"
+[ -z "$(ls -A "$home")" ] || fail "the launcher's --version made $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"
+# refused_by_game ERRFILE: the game's own one line, that it has no terminal.
+refused_by_game() {
+  [ "$(wc -l <"$1")" = 1 ] && grep -q '^wildjog: standard input is not a terminal' "$1"
+}
+set +e
+(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" </dev/null >/dev/null 2>"$stage/err")
+status=$?
+set -e
+[ "$status" = 1 ] && refused_by_game "$stage/err" ||
+  fail "the launcher did not reach the game (status $status): $(cat "$stage/err")"
+[ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog for a game"
+echo "through two links: $shown, nothing made; to play, the state folder made"
 # Staged, the launcher has the game's final path written in, not DESTDIR's.
 grep -qx "installed_game='/usr/bin/wildjog'" "$root/usr/bin/wildjog-desktop" ||
   fail "the staged launcher does not name /usr/bin/wildjog: $(grep '^installed_game=' "$root/usr/bin/wildjog-desktop")"
 # XDG_STATE_HOME that is not absolute is ignored; a HOME that is not
-# absolute, when it is needed, is refused with one line.
-(cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" --version >/dev/null </dev/null) ||
-  fail "the launcher failed with a relative XDG_STATE_HOME"
+# absolute, when it is needed, is refused with one line; --help and
+# --version need neither.
+rm -rf "$home/.local"
+set +e
+(cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" </dev/null >/dev/null 2>"$stage/err")
+status=$?
+set -e
+[ "$status" = 1 ] && refused_by_game "$stage/err" ||
+  fail "the launcher failed with a relative XDG_STATE_HOME (status $status): $(cat "$stage/err")"
 [ ! -e "$stage/cwd/relative" ] || fail "the launcher used a relative XDG_STATE_HOME"
+[ -d "$home/.local/state/wildjog" ] || fail "with a relative XDG_STATE_HOME, no ~/.local/state/wildjog"
 for bad in "HOME=relative" "HOME=" "-u HOME"; do
   set +e
   # shellcheck disable=SC2086 # the words of $bad are env's arguments
-  (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" --version >"$stage/out" 2>"$stage/err" </dev/null)
+  (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" >"$stage/out" 2>"$stage/err" </dev/null)
   status=$?
   set -e
   [ "$status" -ne 0 ] || fail "the launcher ran the game with $bad and no XDG_STATE_HOME"
   [ "$(wc -l <"$stage/err")" = 1 ] && grep -q 'HOME' "$stage/err" && [ ! -s "$stage/out" ] ||
     fail "the launcher's refusal with $bad is not one line naming HOME: $(cat "$stage/err")"
+  for option in --help --version; do
+    # shellcheck disable=SC2086
+    (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" $option >"$stage/out" 2>&1 </dev/null) ||
+      fail "the launcher's $option failed with $bad: $(cat "$stage/out")"
+  done
 done
 [ -z "$(ls -A "$stage/cwd")" ] || fail "the launcher made a folder in the working directory: $(ls -A "$stage/cwd")"
-echo "a relative XDG_STATE_HOME ignored; HOME relative, empty or unset refused: $(cat "$stage/err")"
+echo "a relative XDG_STATE_HOME ignored; HOME relative, empty or unset refused ($(cat "$stage/err")), but not for --help and --version"
 
 echo "== the manual page"
 page=$(gzip -dc "$root/usr/share/man/man6/wildjog.6.gz")
