@@ -11,8 +11,9 @@
 # installed game at 80x24 in a tmux server of its own, waits for the title
 # page, quits with 'q' and expects exit status 0 and a fresh log; then the
 # same through a link to the launcher, whose log goes to the state
-# directory. Last, the uninstall target must leave the staging folder as it
-# found it, a directory and a file that were there before included.
+# directory. Last, the uninstall target removes only what the install made
+# (see uninstalled below) and leaves the staging folder as it found it, a
+# directory and a file that were there before included.
 set -euo pipefail
 
 build=$1
@@ -266,12 +267,62 @@ if command -v man >/dev/null && command -v mandb >/dev/null; then
   echo "man renders it without warnings, version $version"
 fi
 
-# uninstalled: the uninstall target takes the install away again, and the
-# staging folder is as it was before, byte for byte.
+# uninstalled: the uninstall target takes the install away again, and only
+# that. Told another DESTDIR, it refuses and removes nothing. It keeps, and
+# names with the reason, a file changed since the install and one that a
+# package owns (a stand-in for dpkg-query answers for one). Once those two
+# are gone as well, a second uninstall leaves the staging folder as it was
+# before the install, byte for byte.
 uninstalled() {
   echo "== cmake --build --target uninstall"
+  snapshot "$root" >"$stage/installed"
+  mkdir "$stage/another-root"
+  set +e
+  DESTDIR=$stage/another-root cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "the uninstall with another DESTDIR did not refuse"
+  # CMake wraps the message: its words one line.
+  refusal=$(tr -s ' \n' '  ' <"$stage/uninstall.log")
+  grep -qF "was run with DESTDIR=$root, and this uninstall with DESTDIR=$stage/another-root: nothing was removed" \
+    <<<"$refusal" || { cat "$stage/uninstall.log" >&2; fail "the refusal does not say which DESTDIR the install had"; }
+  snapshot "$root" | diff "$stage/installed" - >&2 || fail "the refused uninstall changed the staging folder"
+  rmdir "$stage/another-root" || fail "the refused uninstall made something in the other DESTDIR"
+  echo "with another DESTDIR: refused, nothing removed"
+
+  changed=$root/$doc/README.md
+  owned=$root/usr/share/pixmaps/wildjog.xpm
+  echo "a line of the user's" >>"$changed"
+  mkdir "$stage/dpkg"
+  {
+    echo '#!/bin/sh'
+    echo '# dpkg-query -S PATH..., answered as dpkg does, one of the paths a package'"'"'s.'
+    echo '[ "$1" = -S ] || exit 2'
+    echo 'shift'
+    echo 'status=0'
+    echo 'for path; do'
+    echo '  if [ "$path" = "$OWNED" ]; then'
+    echo '    echo "another-package: $path"'
+    echo '  else'
+    echo '    echo "dpkg-query: no path found matching pattern $path" >&2'
+    echo '    status=1'
+    echo '  fi'
+    echo 'done'
+    echo 'exit $status'
+  } >"$stage/dpkg/dpkg-query"
+  chmod +x "$stage/dpkg/dpkg-query"
+  OWNED=$owned PATH=$stage/dpkg:$PATH DESTDIR=$root cmake --build "$build" --target uninstall \
+    >"$stage/uninstall.log" 2>&1 || { cat "$stage/uninstall.log" >&2; fail "the uninstall failed"; }
+  grep -qxF "Kept $changed: it changed since the install" "$stage/uninstall.log" && [ -f "$changed" ] ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall did not keep, and name, the file changed since the install"; }
+  grep -qxF "Kept $owned: the package another-package owns it" "$stage/uninstall.log" && [ -f "$owned" ] ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall did not keep, and name, the file a package owns"; }
+  [ ! -e "$root/usr/bin/wildjog" ] && [ ! -e "$root/$doc/copyright" ] || fail "the uninstall left the other files"
+  echo "kept: $(grep '^Kept ' "$stage/uninstall.log" | sed "s|$root||" | tr '\n' ' ')"
+
+  rm "$changed" "$owned"
   DESTDIR=$root cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||
-    { cat "$stage/uninstall.log" >&2; fail "the uninstall failed"; }
+    { cat "$stage/uninstall.log" >&2; fail "the second uninstall failed"; }
   snapshot "$root" >"$stage/after"
   diff "$stage/before" "$stage/after" >&2 || fail "the uninstall left the staging folder otherwise than it found it"
   echo "the staging folder as before the install, the folder and file found there kept"
