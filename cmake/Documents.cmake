@@ -90,11 +90,13 @@ if(failed)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md cmake/installed-readme.cmake)
 
-# The software centres' metadata (AppStream), its releases from CHANGELOG.md;
-# with WILDJOG_HOMEPAGE, also the home page and the pictures there as
-# screenshots (cmake/metainfo.cmake).
+# The desktop entry and the software centres' metadata (AppStream), named
+# after WILDJOG_APP_ID; the metadata's releases from CHANGELOG.md, and with
+# WILDJOG_HOMEPAGE also the home page and the pictures there as screenshots
+# (cmake/metainfo.cmake).
+configure_file(data/wildjog.desktop.in ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.desktop @ONLY)
 execute_process(COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
-    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/${WILDJOG_APP_ID}.metainfo.xml.in
+    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/wildjog.metainfo.xml.in -DAPP_ID=${WILDJOG_APP_ID}
     -DOUTPUT=${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml -DHOMEPAGE=${WILDJOG_HOMEPAGE}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/metainfo.cmake
   RESULT_VARIABLE failed)
@@ -102,4 +104,4 @@ if(failed)
   message(FATAL_ERROR "The AppStream metadata could not be written")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  data/${WILDJOG_APP_ID}.metainfo.xml.in cmake/metainfo.cmake)
+  data/wildjog.metainfo.xml.in cmake/metainfo.cmake)

@@ -106,17 +106,20 @@ wildjog_install(FILES ${WILDJOG_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/do
 
 # The desktop entry, the software centres' metadata, and the entry's icon:
 # PNGs of each size and an SVG where desktops look (made by
-# tools/make-icons.py), and the XPM for older ones.
-wildjog_install(FILES data/${WILDJOG_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# tools/make-icons.py), and the XPM for older ones; all named after
+# WILDJOG_APP_ID, as the software centres look for them.
+wildjog_install(FILES ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 wildjog_install(FILES ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   wildjog_install(FILES data/icons/hicolor-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME wildjog.png)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${WILDJOG_APP_ID}.png)
 endforeach()
 wildjog_install(FILES data/icons/hicolor.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME wildjog.svg)
-wildjog_install(FILES data/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${WILDJOG_APP_ID}.svg)
+wildjog_install(FILES data/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps
+  RENAME ${WILDJOG_APP_ID}.xpm)
 
 # The last rule of each component, when its files are in place: the modes
 # of the directories made under a DESTDIR, and the install's record for the

@@ -2,10 +2,10 @@
 # releases from CHANGELOG.md (each "## VERSION (YYYY-MM-DD)" heading and its
 # list), and, when HOMEPAGE is not empty, the home page and the README's
 # pictures as published there, under docs/, as screenshots.
-#   cmake -DCHANGELOG=CHANGELOG.md -DTEMPLATE=ID.metainfo.xml.in
+#   cmake -DCHANGELOG=CHANGELOG.md -DTEMPLATE=wildjog.metainfo.xml.in -DAPP_ID=org.example.wildjog
 #         -DOUTPUT=ID.metainfo.xml [-DHOMEPAGE=https://...] -P metainfo.cmake
 cmake_minimum_required(VERSION 3.18)  # the project's policies
-foreach(required CHANGELOG TEMPLATE OUTPUT)
+foreach(required CHANGELOG TEMPLATE APP_ID OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "metainfo.cmake: ${required} is not set")
   endif()
@@ -88,4 +88,5 @@ end_release()
 if(WILDJOG_RELEASES STREQUAL "")
   message(FATAL_ERROR "${CHANGELOG}: no entry '## VERSION (YYYY-MM-DD)'")
 endif()
+set(WILDJOG_APP_ID "${APP_ID}")
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

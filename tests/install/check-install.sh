@@ -60,12 +60,15 @@ echo "== cmake --install --strip into $stage"
 
 doc=usr/share/doc/wildjog
 icons=usr/share/icons/hicolor
+# The desktop entry, its icons and the metadata are named after the build's AppStream id.
+app_id=$(sed -n 's/^WILDJOG_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || fail "no WILDJOG_APP_ID in $build/CMakeCache.txt"
 expected=(usr/bin/wildjog usr/bin/wildjog-desktop usr/share/man/man6/wildjog.6.gz
-  usr/share/man/man6/wildjog-desktop.6.gz usr/share/applications/org.example.wildjog.desktop
-  usr/share/metainfo/org.example.wildjog.metainfo.xml usr/share/pixmaps/wildjog.xpm "$icons/scalable/apps/wildjog.svg"
+  usr/share/man/man6/wildjog-desktop.6.gz "usr/share/applications/$app_id.desktop"
+  "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/pixmaps/$app_id.xpm" "$icons/scalable/apps/$app_id.svg"
   "$doc/README.md" "$doc/copyright" "$doc/changelog.gz")
 for size in 16 32 48 64 128 256; do
-  expected+=("$icons/${size}x$size/apps/wildjog.png")
+  expected+=("$icons/${size}x$size/apps/$app_id.png")
 done
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "$file was not installed"
@@ -84,7 +87,7 @@ modes=$(cd "$root" && find . -mindepth 1 \( -type d ! -perm 0755 ! -path ./usr/s
   fail "the launcher's manual page is not a link to the game's"
 # A PNG's signature, then its header's width and height (4 bytes each, big-endian).
 for size in 16 32 48 64 128 256; do
-  png=$root/$icons/${size}x$size/apps/wildjog.png
+  png=$root/$icons/${size}x$size/apps/$app_id.png
   header=$(od -An -tx1 -N24 "$png" | tr -d ' \n')
   [ "${header:0:16}" = 89504e470d0a1a0a ] || fail "the ${size}x$size icon is not a PNG"
   [ "$((16#${header:32:8}))x$((16#${header:40:8}))" = "${size}x$size" ] ||
@@ -134,8 +137,8 @@ if command -v dpkg-parsechangelog >/dev/null; then
 fi
 
 echo "== the desktop entry"
-entry=$root/usr/share/applications/org.example.wildjog.desktop
-for line in 'Exec=wildjog-desktop' 'Terminal=true' 'Categories=Game;RolePlaying;' 'Icon=wildjog'; do
+entry=$root/usr/share/applications/$app_id.desktop
+for line in 'Exec=wildjog-desktop' 'Terminal=true' 'Categories=Game;RolePlaying;' "Icon=$app_id"; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
 if command -v desktop-file-validate >/dev/null; then
@@ -146,8 +149,9 @@ else
 fi
 
 echo "== the software centres' metadata"
-metainfo=$root/usr/share/metainfo/org.example.wildjog.metainfo.xml
-grep -q '<launchable type="desktop-id">org.example.wildjog.desktop</launchable>' "$metainfo" ||
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "the metadata does not launch the installed desktop entry"
 grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "the metadata has no release $version"
 # Without WILDJOG_HOMEPAGE (this build) no screenshots; with it, each
@@ -155,7 +159,7 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "t
 ! grep -q '<screenshot' "$metainfo" || fail "the metadata has screenshots without a home page"
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 homed=$stage/homepage.metainfo.xml
-cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/org.example.wildjog.metainfo.xml.in" \
+cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/wildjog.metainfo.xml.in" -DAPP_ID="$app_id" \
   -DOUTPUT="$homed" -DHOMEPAGE=https://example.org/wildjog/ -P "$source_dir/cmake/metainfo.cmake" ||
   fail "the metadata could not be written with a home page"
 for picture in "$source_dir"/docs/*.png; do
@@ -291,7 +295,7 @@ uninstalled() {
   echo "with another DESTDIR: refused, nothing removed"
 
   changed=$root/$doc/README.md
-  owned=$root/usr/share/pixmaps/wildjog.xpm
+  owned=$root/usr/share/pixmaps/$app_id.xpm
   echo "a line of the user's" >>"$changed"
   mkdir "$stage/dpkg"
   {
