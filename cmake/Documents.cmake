@@ -91,11 +91,12 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md cmake/installed-readme.cmake)
 
 # The desktop entry and the software centres' metadata (AppStream), named
-# after WILDJOG_APP_ID; the metadata's releases from CHANGELOG.md, and with
-# WILDJOG_HOMEPAGE also the home page and the pictures there as screenshots
-# (cmake/metainfo.cmake).
+# after WILDJOG_APP_ID; the metadata's releases from CHANGELOG.md with the
+# players' notes of data/release-notes.md, and with WILDJOG_HOMEPAGE also
+# the home page and the pictures there as screenshots (cmake/metainfo.cmake).
 configure_file(data/wildjog.desktop.in ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.desktop @ONLY)
 execute_process(COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
+    -DNOTES=${CMAKE_CURRENT_SOURCE_DIR}/data/release-notes.md
     -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/wildjog.metainfo.xml.in -DAPP_ID=${WILDJOG_APP_ID}
     -DOUTPUT=${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml -DHOMEPAGE=${WILDJOG_HOMEPAGE}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/metainfo.cmake
@@ -104,4 +105,4 @@ if(failed)
   message(FATAL_ERROR "The AppStream metadata could not be written")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  data/wildjog.metainfo.xml.in cmake/metainfo.cmake)
+  data/wildjog.metainfo.xml.in data/release-notes.md cmake/metainfo.cmake)

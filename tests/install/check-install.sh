@@ -159,7 +159,8 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "t
 ! grep -q '<screenshot' "$metainfo" || fail "the metadata has screenshots without a home page"
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 homed=$stage/homepage.metainfo.xml
-cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/wildjog.metainfo.xml.in" -DAPP_ID="$app_id" \
+cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DNOTES="$source_dir/data/release-notes.md" \
+  -DTEMPLATE="$source_dir/data/wildjog.metainfo.xml.in" -DAPP_ID="$app_id" \
   -DOUTPUT="$homed" -DHOMEPAGE=https://example.org/wildjog/ -P "$source_dir/cmake/metainfo.cmake" ||
   fail "the metadata could not be written with a home page"
 for picture in "$source_dir"/docs/*.png; do
