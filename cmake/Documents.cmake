@@ -74,6 +74,9 @@ add_custom_command(
 
 add_custom_target(documents ALL
   DEPENDS ${WILDJOG_DOCS_OUT}/wildjog.6.gz ${WILDJOG_DOCS_OUT}/changelog.gz)
+# The game's target alone, which the README's play command builds, makes
+# them too: an install after it finds everything it takes.
+add_dependencies(wildjog documents)
 
 # --version names the holder and year of LICENSE's copyright line.
 target_compile_definitions(wildjog PRIVATE WILDJOG_COPYRIGHT="${WILDJOG_COPYRIGHT}")

@@ -71,4 +71,4 @@ add_custom_target(deb
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Making the Debian package under umask 022"
   VERBATIM)
-add_dependencies(deb wildjog documents)
+add_dependencies(deb wildjog)  # and so the documents

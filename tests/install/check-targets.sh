@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# check-deb-tools.sh BUILD_DIR WORK_DIR
-# The deb target with one of the tools cpack needs missing from PATH (a PATH
-# of WORK_DIR's that holds only sh and the other tool): it must stop before
-# cpack, with one line naming the missing tool and the Debian package that
-# has it, and make no package (one made before is left as it was).
+# check-targets.sh BUILD_DIR WORK_DIR
+# What the build's targets need, besides the files they make. The game's
+# target alone (the README's play command builds no other) makes what an
+# install takes beside the game: the manual page and the changelog. The deb
+# target with one of the tools cpack needs missing from PATH (a PATH of
+# WORK_DIR's that holds only sh and the other tool) stops before cpack, with
+# one line naming the missing tool and the Debian package that has it, and
+# makes no package (one made before is left as it was).
 set -euo pipefail
 
 build=$1
@@ -42,7 +45,17 @@ missing() {
   echo "without $tool: $said"
 }
 
+docs=$build/docs
+rm -rf "$work"
+mkdir -p "$work"
+rm -f "$docs/wildjog.6.gz" "$docs/changelog.gz"
+cmake --build "$build" --target wildjog >"$work/out" 2>&1 || { cat "$work/out" >&2; fail "the game's target failed"; }
+for made in wildjog.6.gz changelog.gz; do
+  [ -f "$docs/$made" ] || fail "the game's target did not make docs/$made, which the install takes"
+done
+echo "the game's target makes what the install takes: the manual page and the changelog"
+
 missing file file dpkg-shlibdeps
 missing dpkg-shlibdeps dpkg-dev file
 rm -rf "$work"
-echo "deb tools test passed"
+echo "targets test passed"
