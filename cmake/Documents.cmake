@@ -10,29 +10,21 @@ set(WILDJOG_DOCS_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
 # that is set (read when configuring), else the date of CHANGELOG.md's newest
 # entry, at midnight UTC. The manual page shows it; the package's files are
 # dated with it (WILDJOG_SOURCE_DATE_EPOCH, in cmake/Packaging.cmake).
+include(cmake/dates.cmake)
 file(STRINGS CHANGELOG.md WILDJOG_NEWEST_ENTRY REGEX "^## " LIMIT_COUNT 1)
 if(NOT WILDJOG_NEWEST_ENTRY MATCHES "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
   message(FATAL_ERROR "CHANGELOG.md: the newest entry's heading is not '## VERSION (YYYY-MM-DD)'")
 endif()
+set(newest_year ${CMAKE_MATCH_1})
+set(newest_month ${CMAKE_MATCH_2})
+set(newest_day ${CMAKE_MATCH_3})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(WILDJOG_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
   string(TIMESTAMP WILDJOG_MAN_DATE "%Y-%m-%d" UTC)  # from SOURCE_DATE_EPOCH
 else()
-  set(WILDJOG_MAN_DATE "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
-  # Days since 1970-01-01 of the proleptic Gregorian date, counted from
-  # 1 March so that the leap day falls at the end of a year.
-  math(EXPR year "${CMAKE_MATCH_1}")
-  math(EXPR month "${CMAKE_MATCH_2}")  # math() reads "08" as eight
-  math(EXPR day "${CMAKE_MATCH_3}")
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 9")
-  else()
-    math(EXPR month "${month} - 3")
-  endif()
-  math(EXPR leapDays "${year} / 4 - ${year} / 100 + ${year} / 400")
-  math(EXPR days "365 * ${year} + ${leapDays} + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
+  set(WILDJOG_MAN_DATE "${newest_year}-${newest_month}-${newest_day}")
+  days_since_epoch(${newest_year} ${newest_month} ${newest_day} days)
   math(EXPR WILDJOG_SOURCE_DATE_EPOCH "86400 * ${days}")
 endif()
 
