@@ -42,7 +42,9 @@ const Rule kRules[] = {
     // violence-fantasy, moderate: "Characters in aggressive conflict easily
     // distinguishable from reality": the hits fall on monsters and on a
     // creature called up from darkness.
-    {"violence-fantasy", "moderate", {R"(\bwas hit for\b)", R"(\bSlailangle|Creature of Darkness)"}},
+    {"violence-fantasy",
+     "moderate",
+     {R"(\bwas hit for\b)", R"(\bSlailangle|Creature of Darkness)"}},
     // violence-bloodshed, mild: "Unrealistic bloodshed"; the battles show none.
     {"violence-bloodshed", "mild", {R"(\b(blood\w*|bleed\w*|gore)\b)"}},
     // language-profanity, intense: "Strong or frequent use of profanity": the
@@ -143,8 +145,8 @@ std::map<std::string, std::string> rating(const std::string &metainfo) {
   static const std::regex attribute(
       R"re(<content_attribute id="([a-z-]+)">([a-z]+)</content_attribute>)re");
   std::map<std::string, std::string> levels;
-  for (std::sregex_iterator match(metainfo.begin(), metainfo.end(), attribute), end;
-       match != end; ++match) {
+  for (std::sregex_iterator match(metainfo.begin(), metainfo.end(), attribute), end; match != end;
+       ++match) {
     levels[(*match)[1]] = (*match)[2];
   }
   return levels;
@@ -156,7 +158,8 @@ TEST(ContentRating, TheTextsAreRead) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), Dialogue::scriptLine(i)), texts.end())
         << "the script's line " << i << " is not among the texts read: " << Dialogue::scriptLine(i);
   }
-  EXPECT_NE(firstWith(texts, "Creature of Darkness partially emerges"), "") << "no battle text read";
+  EXPECT_NE(firstWith(texts, "Creature of Darkness partially emerges"), "")
+      << "no battle text read";
 }
 
 TEST(ContentRating, RatesWhatTheConversationsAndBattlesHoldAndNothingElse) {
