@@ -21,7 +21,10 @@ file(STRINGS "${record}" entries)
 
 # The same DESTDIR as the install's, or nothing at all is removed.
 install_destdir_key("$ENV{DESTDIR}" given)
-list(GET entries 0 first)
+set(first "")
+if(entries)
+  list(GET entries 0 first)
+endif()
 if(NOT first MATCHES "^destdir (.*)$")
   message(FATAL_ERROR "${record} does not begin with the install's DESTDIR")
 endif()
