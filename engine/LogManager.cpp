@@ -181,7 +181,6 @@ Try tryToOpen(int *fd, NoLog *why) {
 // Returns null, with *why saying why, when there is no log.
 FILE *openLog(NoLog *why) {
   for (int look = 0; look < kLooks; ++look) {
-    *why = NoLog();
     int fd = -1;
     const Try result = tryToOpen(&fd, why);
     if (result == Try::kRefused) {

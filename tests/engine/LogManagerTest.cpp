@@ -318,22 +318,34 @@ void leaveNoDescriptor() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+void liftFileSizeLimit() { limitFileSize(RLIM_INFINITY); }
+
 TEST(LogManagerDeathTest, FlushNamesTheFileAndWhyItsLinesAreMissing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char *name;
-    void (*limit)();   // in the child, before the log manager starts
-    const char *said;  // flush()'s answer, or null
-    long bytes;        // what the file holds then: -1 for no file, 0 for every line
+    void (*limit)();        // in the child, before the log manager starts
+    int lines;              // written then
+    void (*beforeFlush)();  // what changes before flush()
+    const char *said;       // flush()'s answer, or null
+    long bytes;             // what the file holds then: -1 for no file, 0 for every line
   };
-  constexpr int kLines = 200;  // some 9000 bytes: more than the stream's buffer holds
+  // 200 lines are some 9000 bytes: more than the stream's buffer holds, so
+  // that lines go out while they are written; 3 lines wait for flush().
   const Case cases[] = {
-      {"every line written", [] {}, nullptr, 0},
-      {"not a byte may be written", [] { limitFileSize(0); },
+      {"every line written", [] {}, 200, [] {}, nullptr, 0},
+      {"not a byte may be written", [] { limitFileSize(0); }, 200, [] {},
        "no log was written: quillwork.log: File too large", 0},
-      {"the first lines fit", [] { limitFileSize(300); },
+      {"a short log, that flush() alone writes", [] { limitFileSize(0); }, 3, [] {},
+       "no log was written: quillwork.log: File too large", 0},
+      {"the first lines fit", [] { limitFileSize(300); }, 200, [] {},
        "the log is incomplete: quillwork.log: File too large", 300},
-      {"no descriptor left to open it with", leaveNoDescriptor,
+      {"one byte fits", [] { limitFileSize(1); }, 200, [] {},
+       "the log is incomplete: quillwork.log: File too large", 1},
+      // Lines lost on the way stay said, though the last ones reach the file.
+      {"room again before the end", [] { limitFileSize(300); }, 200, liftFileSizeLimit,
+       "the log is incomplete: quillwork.log: File too large", -2},
+      {"no descriptor left to open it with", leaveNoDescriptor, 200, [] {},
        "no log was written: quillwork.log: Too many open files", -1},
   };
   for (const Case &row : cases) {
@@ -343,29 +355,56 @@ TEST(LogManagerDeathTest, FlushNamesTheFileAndWhyItsLinesAreMissing) {
           row.limit();
           LogManager *log = LogManager::getInstance();
           bool allZero = true;
-          for (int i = 0; i < kLines; ++i) {
+          for (int i = 0; i < row.lines; ++i) {
             allZero = log->writeLog("line %d of a game that goes on", i) == 0 && allZero;
           }
+          row.beforeFlush();
           const char *said = log->flush();
           const bool saidRight = said == nullptr
                                      ? row.said == nullptr
                                      : row.said != nullptr && std::string(said) == row.said;
           // Read without the limit, which the reading's own stream would meet.
-          limitFileSize(RLIM_INFINITY);
+          liftFileSizeLimit();
           const std::string text = logOnDisk();
           struct stat info {};
           const long bytes =
               stat("quillwork.log", &info) == 0 ? static_cast<long>(text.size()) : -1;
-          const bool held =
-              row.said == nullptr ? lineCount(text) == kLines + 1 : bytes == row.bytes;
+          // -2: whatever reached the file, which is not every line.
+          const bool held = row.said == nullptr ? lineCount(text) == row.lines + 1
+                            : row.bytes == -2   ? bytes > 0 && lineCount(text) < row.lines + 1
+                                                : bytes == row.bytes;
           // What reached the file is the log's beginning.
-          const bool fromTheStart = text.empty() || text.rfind("|Time:  ", 0) == 0;
+          const std::string start = "|Time:  ";
+          const std::size_t shown = std::min(text.size(), start.size());
+          const bool fromTheStart = text.compare(0, shown, start, 0, shown) == 0;
           std::fprintf(stderr, "said %s; %ld bytes on disk\n", said == nullptr ? "nothing" : said,
                        bytes);
           std::exit(allZero && saidRight && held && fromTheStart ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }
+}
+
+// Started again, the log manager tells of the new log alone: an earlier
+// one's failure is not said again.
+TEST(LogManagerDeathTest, AStartAgainForgetsTheEarlierLogsFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        limitFileSize(0);
+        LogManager *log = LogManager::getInstance();
+        log->writeLog("lost");
+        const bool failed = log->flush() != nullptr;
+        liftFileSizeLimit();
+        log->shutDown();
+        log->startUp();
+        log->writeLog("kept");
+        const char *said = log->flush();
+        std::fprintf(stderr, "the first said%s; the second said %s\n", failed ? "" : " nothing",
+                     said == nullptr ? "nothing" : said);
+        std::exit(failed && said == nullptr && lineCount(logOnDisk()) == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Whether this process may make a device file (root, allowed to by its
