@@ -51,6 +51,15 @@ long lineCount(const std::string &text) {
   return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// How many descriptors the process has open, among the first 1024.
+int openDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  }
+  return count;
+}
+
 std::string clockText(const std::tm &t) {
   char text[32];
   std::snprintf(text, sizeof text, "%02d : %02d : %02d", t.tm_hour, t.tm_min, t.tm_sec);
@@ -269,6 +278,32 @@ TEST(LogManagerDeathTest, StartsAgainWithOneEmptyingTheSameFile) {
                           byReader == byName
                       ? 0
                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Started again with lines still waiting in the earlier stream: that stream
+// is closed first, so its lines go out before the file is emptied and none
+// of them lands in the new log later (as the exit would flush them), and it
+// leaves no descriptor behind.
+TEST(LogManagerDeathTest, AStartAgainClosesTheEarlierStreamFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LogManager *log = LogManager::getInstance();
+        log->writeLog("waiting in the buffer");
+        const int descriptors = openDescriptors();
+        log->shutDown();
+        log->startUp();
+        log->writeLog("after");
+        std::fflush(nullptr);  // every stream still open, as at the exit
+        static const std::regex only(
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)"
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  after\n)");
+        const std::string text = logOnDisk();
+        std::fprintf(stderr, "the log:\n%s%d descriptors more\n", text.c_str(),
+                     openDescriptors() - descriptors);
+        std::exit(std::regex_match(text, only) && openDescriptors() == descriptors ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -567,6 +602,7 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
           // Nothing masked: the log's own mode shows.
           umask(0);
           row.make();
+          const int descriptors = openDescriptors();
           LogManager *log = LogManager::getInstance();
           log->setFlush(true);
           log->writeLog("a line");
@@ -583,9 +619,12 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
             const std::string text = testterm::logText();
             written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2;
           }
-          std::fprintf(stderr, "reason %s, reason right %d, written right %d, untouched %d\n",
-                       reason == nullptr ? "none" : reason, reasonRight, written, row.untouched());
-          std::exit(reasonRight && written && row.untouched() ? 0 : 1);
+          // Nothing left open but the log itself, when there is one.
+          const bool closed = openDescriptors() == descriptors + (row.reason == nullptr ? 1 : 0);
+          std::fprintf(
+              stderr, "reason %s, reason right %d, written right %d, untouched %d, closed %d\n",
+              reason == nullptr ? "none" : reason, reasonRight, written, row.untouched(), closed);
+          std::exit(reasonRight && written && row.untouched() && closed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }
