@@ -146,8 +146,8 @@ std::string fullFolder(const std::string &workdir, std::string *skip, const std:
   shellOutput("cd " + quoted(workdir) + " && " + prefix + " true 2>/dev/null", &status);
   if (status != 0) {
     *skip =
-        "cannot mount a tmpfs in a mount namespace of its own (needs root, or user "
-        "namespaces, and unshare)";
+        "cannot mount a tmpfs in a mount namespace of its own (needs unshare, root or user "
+        "namespaces, and a root that is a mount point, which a plain chroot's is not)";
   }
   return prefix;
 }
