@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "GraphicsManager.h"
 #include "PseudoTerminal.h"
+#include "TempDir.h"
 
 namespace benchterm {
 namespace {
@@ -20,10 +22,10 @@ void drainForever(int fd) {
 }  // namespace
 
 void start() {
-  char pattern[] = "/tmp/wildjog-bench-XXXXXX";
-  const char *dir = mkdtemp(pattern);
-  if (dir == nullptr || chdir(dir) != 0) {
-    std::perror("benchmark working directory");
+  // Under $TMPDIR, and removed at the end (TempDir.h).
+  const std::string dir = tempdir::make("");
+  if (dir.empty() || chdir(dir.c_str()) != 0) {
+    std::perror(("benchmark working directory under " + tempdir::base()).c_str());
     std::exit(2);
   }
 

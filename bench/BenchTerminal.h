@@ -12,7 +12,8 @@ constexpr int kRows = 24;
 
 // Opens the pseudo-terminal, points the graphics manager at it, sets TERM and
 // moves into a fresh temporary working directory (so "quillwork.log" lands
-// there). Call once, before any manager exists.
+// there), under $TMPDIR and removed when the program ends. Call once, before
+// any manager exists.
 void start();
 
 }  // namespace benchterm

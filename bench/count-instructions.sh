@@ -31,25 +31,36 @@ while [[ $# -gt 0 ]]; do
 done
 [[ $# -gt 0 ]] || { echo "usage: $0 [options] -- COMMAND [ARGS...]" >&2; exit 2; }
 
-dir=$(mktemp -d /tmp/wildjog-count-XXXXXX)
-socket=$dir/tmux.sock
+# Under $TMPDIR (else /tmp), and gone at the end, however the script ends.
+dir=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-count-instructions-XXXXXX")
 out=$dir/callgrind.out
 term=tmux-256color
 infocmp $term >/dev/null 2>&1 || term=screen
+# Every tmux runs in $dir, its socket named from there: a socket's whole path
+# may be no longer than about 100 bytes, and $TMPDIR can be as long.
+own_tmux() { (cd "$dir" && tmux -S tmux.sock -f /dev/null "$@"); }
 cleanup() {
   if [[ -s $dir/pid ]]; then kill -TERM "$(cat "$dir/pid")" 2>/dev/null || true; fi
-  tmux -S "$socket" kill-server 2>/dev/null || true
+  own_tmux kill-server 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
 
-command=$(printf '%q ' "$@")
-tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 24 -s count \
-  "cd $dir && echo \$\$ > $dir/pid && exec env TERM=$term valgrind --tool=callgrind --callgrind-out-file=$out $command 2> $dir/valgrind.log"
-screen() { tmux -S "$socket" capture-pane -p -t count; }
+# The program runs in $dir: a relative path of the caller's (the program, a
+# file it reads) is made absolute.
+words=()
+for word in "$@"; do
+  [[ $word != /* && -e $word ]] && word=$PWD/$word
+  words+=("$word")
+done
+command=$(printf '%q ' "${words[@]}")
+dir_word=$(printf '%q' "$dir")
+own_tmux new-session -d -x 80 -y 24 -s count \
+  "cd $dir_word && echo \$\$ > pid && exec env TERM=$term valgrind --tool=callgrind --callgrind-out-file=callgrind.out $command 2> valgrind.log"
+screen() { own_tmux capture-pane -p -t count; }
 sleep 3  # valgrind starts slowly
 for key in $keys; do
-  tmux -S "$socket" send-keys -t count "$key"
+  own_tmux send-keys -t count "$key"
   sleep 0.3
 done
 if [[ -n $until_text ]]; then
@@ -57,7 +68,7 @@ if [[ -n $until_text ]]; then
   for ((i = 0; i < 200; i++)); do
     screen | grep -qF -- "$until_text" && break
     if [[ ${#cycle[@]} -gt 0 ]]; then
-      tmux -S "$socket" send-keys -t count "${cycle[i % ${#cycle[@]}]}"
+      own_tmux send-keys -t count "${cycle[i % ${#cycle[@]}]}"
     fi
     sleep 0.3
   done

@@ -520,7 +520,15 @@ def run_suite(entries, runs, start_runs, json_path, seed, tsv_path=None):
     for tool in ("tmux", "strace"):
         if shutil.which(tool) is None:
             sys.exit("measure.py needs %s" % tool)
+    # Under $TMPDIR (else /tmp), and gone afterwards, however the runs end.
     workdir = tempfile.mkdtemp(prefix="wildjog-measure-")
+    try:
+        return measure_suite(entries, runs, start_runs, json_path, seed, tsv_path, workdir)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def measure_suite(entries, runs, start_runs, json_path, seed, tsv_path, workdir):
     rng = random.Random(seed)
 
     def log(text):
@@ -563,7 +571,6 @@ def run_suite(entries, runs, start_runs, json_path, seed, tsv_path=None):
     print("%s, %d cores, load %.1f %.1f %.1f, medians of %d runs\n" % (
         report["date"], report["cores"], *report["load_average"], runs))
     print(table(summaries))
-    shutil.rmtree(workdir, ignore_errors=True)
     return report
 
 

@@ -1,7 +1,6 @@
 // In a signal handler: giveTerminalBack() only; never prepare() or setArmed().
 #include "CrashRestore.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -15,9 +14,8 @@ struct Prepared {
   int outFd;                         // where the game writes and sets the settings
   int inFd;                          // where it reads
   bool haveModes;
-  termios modes;    // the terminal's settings before the game
-  int inputFlags;   // the input's file status flags before the game
-  char bytes[512];  // what undoes the game's screen
+  termios modes;                   // the terminal's settings before the game
+  char bytes[CrashRestore::ROOM];  // what undoes the game's screen
   std::size_t length;
 };
 
@@ -28,7 +26,7 @@ Prepared &prepared() {
 }  // namespace
 
 void CrashRestore::prepare(int outFd, int inFd, const termios *settings, const char *bytes,
-                           std::size_t length, int inputFlags) {
+                           std::size_t length) {
   Prepared &restore = prepared();
   restore.armed = 0;
   restore.outFd = outFd;
@@ -37,7 +35,6 @@ void CrashRestore::prepare(int outFd, int inFd, const termios *settings, const c
   if (settings != nullptr) {
     restore.modes = *settings;
   }
-  restore.inputFlags = inputFlags;
   restore.length = length < sizeof restore.bytes ? length : sizeof restore.bytes;
   std::memcpy(restore.bytes, bytes, restore.length);
 }
@@ -66,6 +63,5 @@ void CrashRestore::giveTerminalBack() {
   if (restore.haveModes) {
     tcsetattr(restore.outFd, TCSANOW, &restore.modes);
   }
-  fcntl(restore.inFd, F_SETFL, restore.inputFlags);
   tcflush(restore.inFd, TCIFLUSH);
 }

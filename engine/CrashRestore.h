@@ -13,18 +13,21 @@
 // safe.
 class CrashRestore {
  public:
-  // Keeps copies of the bytes that undo the game's screen, the settings from
-  // before the game (none when null) and the input's file status flags, for
-  // the terminal written and set on outFd and read on inFd. Disarmed.
+  // The most bytes it keeps to undo the game's screen.
+  static constexpr std::size_t ROOM = 512;
+
+  // Keeps copies of the bytes that undo the game's screen (at most ROOM of
+  // them) and of the settings from before the game (none when null), for the
+  // terminal written and set on outFd and read on inFd. Disarmed.
   static void prepare(int outFd, int inFd, const termios *settings, const char *bytes,
-                      std::size_t length, int inputFlags);
+                      std::size_t length);
 
   // Armed while the game holds the terminal, or is about to take it: off
   // once it is given back (shut down, Ctrl-Z), on again before it is taken.
   static void setArmed(bool armed);
 
-  // Writes the prepared bytes, puts the settings and flags from before the
-  // game back and drops the keys typed at the terminal, with only calls that
+  // Writes the prepared bytes, puts the settings from before the game back
+  // and drops the keys typed at the terminal, with only calls that
   // are safe in a signal handler. Does nothing unless armed, or from the
   // background (the shell has the terminal).
   static void giveTerminalBack();

@@ -1,6 +1,7 @@
 #include "GameManager.h"
 
 #include <csignal>
+#include <ctime>
 
 #include "Clock.h"
 #include "EventStep.h"
@@ -27,6 +28,11 @@ int GameManager::startUp() {
   setType("GameManager");
   Manager::startUp();
   LogManager::getInstance();
+  // Started in the background (`wildjog &`), the game takes nothing of the
+  // terminal until it is brought to the front; waiting stopped, with every
+  // signal at its default, it ends of one as any job would, the terminal
+  // untouched.
+  waitForTheForeground(Signals::stopAsInTheBackground);
   // The restore ready and every handler in place before curses changes
   // anything on the terminal: a signal at any moment from here gives it back.
   Terminal::getInstance()->prepare();
@@ -46,11 +52,8 @@ void GameManager::shutDown() {
   Signals::holdStops(true);
   LogManager::getInstance()->shutDown();
   WorldManager::getInstance()->shutDown();
-  GraphicsManager::getInstance()->shutDown();
-  InputManager::getInstance()->shutDown();
-  Terminal::getInstance()->giveBack();
-  // Keys typed while the terminal was given back are not the shell's either.
-  Terminal::getInstance()->dropInput();
+  GraphicsManager::getInstance()->shutDown();  // gives the terminal back
+  InputManager::getInstance()->shutDown();     // and drops what was typed for the game
   Manager::shutDown();
 }
 
@@ -93,9 +96,47 @@ void GameManager::afterTheSleep() {
   // The end of the game first: a game already ending does not stop.
   if (Signals::getCaughtSignal() != 0) {
     gameOver = true;
+  } else if (!gameOver && Signals::takeContinued()) {
+    takeBackAfterAStop();
   } else if (!gameOver && Signals::getStopRequested()) {
     stopForTheShell();
   }
+}
+
+bool GameManager::waitForTheForeground(void (*stop)()) {
+  const Terminal *terminal = Terminal::getInstance();
+  for (;;) {
+    if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
+      break;
+    }
+    stop();
+    if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
+      break;
+    }
+    // Where nothing can stop it (an orphaned process group), no busy wait.
+    const timespec pause = {0, 50 * 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+  return Signals::getCaughtSignal() == 0;
+}
+
+void GameManager::takeBackAfterAStop() {
+  Terminal *terminal = Terminal::getInstance();
+  Signals::holdStops(true);
+  // Continued in the background (bg), it waits stopped as a background job
+  // does until it is brought to the front, or told to end.
+  if (!waitForTheForeground(Signals::stopAsInTheBackground)) {
+    gameOver = true;
+    return;
+  }
+  Signals::takeContinued();  // the one that brought it to the front
+  // Whatever the shell did meanwhile (its own settings, its report over the
+  // picture) is undone by giving the terminal back and taking it again,
+  // the whole screen repainted.
+  terminal->giveBack();
+  terminal->takeAgain();
+  LogManager::getInstance()->writeLog("taken back after a stop from outside");
+  Signals::holdStops(false);
 }
 
 void GameManager::stopForTheShell() {
@@ -118,14 +159,11 @@ void GameManager::stopForTheShell() {
   Signals::stopAsTheDefaultWould();
   // Continued in the background (bg) the game cannot take the terminal: it
   // waits stopped until it is brought to the front, or told to end.
-  while (Signals::getCaughtSignal() == 0 && !terminal->inForeground()) {
-    Signals::stopAsTheDefaultWould();
-    // Where nothing can stop it (an orphaned process group), no busy wait.
-    const timespec pause = {0, 50 * 1000000L};
-    nanosleep(&pause, nullptr);
-  }
-  // Ctrl-Z typed during the stop asked for the stop just made.
+  waitForTheForeground(Signals::stopAsTheDefaultWould);
+  // Ctrl-Z typed during the stop asked for the stop just made, and the
+  // continues were this stop's own.
   Signals::setStopRequested(false);
+  Signals::takeContinued();
   if (Signals::getCaughtSignal() != 0) {
     // Killed while stopped (kill %1 sends SIGCONT after the signal): the game
     // ends without touching a terminal that is the shell's again.

@@ -45,8 +45,15 @@ class GameManager : public Manager {
   GameManager();
 
   // After the frame's sleep: a resize followed, a hang-up seen, then the end
-  // of the game or a stop.
+  // of the game, a return from a stop or a stop.
   void afterTheSleep();
+  // Stopped with `stop` for as long as the game's process group is in the
+  // background; false when a signal asked the game to end meanwhile.
+  static bool waitForTheForeground(void (*stop)());
+  // Continued after a stop it did not make (SIGSTOP, or SIGTTIN or SIGTTOU
+  // sent by another process): the terminal taken again and the whole screen
+  // repainted, once the game is in the foreground.
+  void takeBackAfterAStop();
   // Ctrl-Z, between frames: the keys typed before it read, the terminal given
   // back, the process stopped, and on its return the terminal taken again and
   // the screen redrawn; killed while stopped, the game ends instead.

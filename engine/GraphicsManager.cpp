@@ -3,13 +3,10 @@
 #include <ncurses.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "Terminal.h"
 
 namespace {
-constexpr int kColourPairs = 7;  // pairs 1 to 7: red, green, yellow, blue, magenta, cyan, white
-
 // The size every scene is laid out for; a smaller terminal gets a notice.
 constexpr int kSceneColumns = 80;
 constexpr int kSceneRows = 24;
@@ -19,12 +16,6 @@ constexpr int kSceneRows = 24;
 // lines alone.
 constexpr int kNoticeWidth = 40;
 constexpr int kNoticeColour = COLOUR_WHITE;  // as the scenes draw
-
-// The convention of NO_COLOR: set to anything but "" asks for no colour.
-bool colourRefused() {
-  const char *const value = std::getenv("NO_COLOR");
-  return value != nullptr && *value != '\0';
-}
 
 // Printable ASCII: curses puts such a character in one cell and moves on one
 // column, with nothing expanded (no tabs, no ^X forms, no line breaks).
@@ -75,17 +66,13 @@ int GraphicsManager::startUp() {
   clearok(buffer2, TRUE);
   leaveok(buffer1, TRUE);  // the cursor may stay wherever drawing left it
   leaveok(buffer2, TRUE);
-  if (has_colors() && !colourRefused()) {
-    start_color();
-    // Pairs are shorts to curses; its colours 1 to 7 are red to white.
-    for (short pair = 1; pair <= kColourPairs; ++pair) {
-      init_pair(pair, pair, COLOR_BLACK);
-    }
-  }
   return Manager::startUp();
 }
 
-void GraphicsManager::shutDown() { Manager::shutDown(); }
+void GraphicsManager::shutDown() {
+  Terminal::getInstance()->giveBack();
+  Manager::shutDown();
+}
 
 int GraphicsManager::getHorizontal() const { return stdscr == nullptr ? -1 : getmaxx(stdscr); }
 

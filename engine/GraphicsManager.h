@@ -47,7 +47,7 @@ class GraphicsManager : public Manager {
   static void setTerminal(FILE *out, FILE *in);
 
   int startUp() override;    // has the terminal taken, then the windows; 1, or -1 without curses
-  void shutDown() override;  // the drawing stops; the terminal is given back by its owner
+  void shutDown() override;  // has the terminal given back: curses ended, the modes undone
 
   int getHorizontal() const;  // columns of the terminal, -1 before curses starts
   int getVertical() const;    // rows of the terminal, -1 before curses starts

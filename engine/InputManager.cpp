@@ -17,17 +17,12 @@ static_assert(KEYCODE_DOWN == KEY_DOWN && KEYCODE_UP == KEY_UP && KEYCODE_LEFT =
               "KEYCODE_* must equal curses' KEY_*");
 
 namespace {
-// After a lone Escape, curses waits this long for the rest of an escape
-// sequence, even in no-delay mode; its default of a second would freeze the
-// frame loop. Arrow keys arrive well within it.
-constexpr int kEscapeDelayMs = 25;
-
 // Reads of the terminal a frame at most. Every key is at least one byte, so
 // this many empty the terminal's input buffer (4 KB) each frame even when a
 // flood keeps it full.
 constexpr int kMostReadsPerFrame = 4096;
 // And time spent reading a frame at most, checked before each read: a flood
-// that curses reads slowly, or a held Escape (each one waits kEscapeDelayMs
+// that curses reads slowly, or a held Escape (each one waits the escape delay
 // for the rest of a sequence), still lets the frame go on within its 33 ms.
 constexpr std::int64_t kMostReadingNs = std::int64_t{4} * 1000000;
 }  // namespace
@@ -52,11 +47,8 @@ int InputManager::startUp() {
   if (!GraphicsManager::getInstance()->isStarted()) {
     return -1;
   }
-  // The terminal's modes for the game (no echo, keys as typed, the keypad,
-  // the mouse) are the terminal's own; these say how curses reads.
-  nodelay(stdscr, TRUE);  // reads never wait
-  mouseinterval(0);       // no waiting to assemble clicks
-  set_escdelay(kEscapeDelayMs);
+  // How curses reads (never waiting, keypad codes, the mouse) is one of the
+  // terminal's modes, made by its owner.
   return Manager::startUp();
 }
 
@@ -110,21 +102,15 @@ bool InputManager::getTerminalGone() const { return terminalGone; }
 
 void InputManager::readTerminal() {
   Terminal *terminal = Terminal::getInstance();
-  terminal->beginReading();
-  readKeys();
-  terminal->endReading();
-}
-
-void InputManager::readKeys() {
   const std::int64_t begin = timeSource->monotonicNs();
   for (int reads = 0; reads < kMostReadsPerFrame && !quitRead; ++reads) {
     if (reads > 0 && timeSource->monotonicNs() - begin > kMostReadingNs) {
       return;  // the rest waits for the next frame
     }
-    const int key = wgetch(stdscr);
+    const int key = terminal->readKey();
     if (key == ERR) {
       // No key, or a terminal that is gone: curses says the same of both.
-      terminalGone = terminalGone || Terminal::getInstance()->hungUp();
+      terminalGone = terminalGone || terminal->hungUp();
       return;
     }
     if (key == 0) {

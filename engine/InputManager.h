@@ -64,7 +64,6 @@ class InputManager : public Manager {
   };
 
   void readTerminal();  // moves everything the terminal has into the queue
-  void readKeys();      // readTerminal's reads
   void enqueue(const Pending &input);
 
   Pending queue[TYPE_AHEAD];  // a ring, oldest at `first`

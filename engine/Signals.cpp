@@ -56,6 +56,14 @@ volatile std::sig_atomic_t &resizeNoted() {
 
 void onResizeSignal(int) { resizeNoted() = 1; }
 
+// A continue, to be answered between frames.
+volatile std::sig_atomic_t &continueNoted() {
+  static volatile std::sig_atomic_t noted = 0;
+  return noted;
+}
+
+void onContinueSignal(int) { continueNoted() = 1; }
+
 // Sent by a process (kill, raise, abort, sigqueue), not raised by a fault.
 bool wasSent(const siginfo_t *info) {
   if (info == nullptr) {
@@ -141,6 +149,11 @@ void catchStopSignal() { catchUnlessIgnored(SIGTSTP, onStopSignal, 0); }
 // owner follows it between frames, at a size it can draw.
 void catchResizeSignal() { catchUnlessIgnored(SIGWINCH, onResizeSignal, SA_RESTART); }
 
+// A stop the game did not make gives it no word before, only this after:
+// the shell has had the terminal meanwhile. SA_RESTART: a write to the
+// terminal that the stop cut into goes on.
+void catchContinueSignal() { catchUnlessIgnored(SIGCONT, onContinueSignal, SA_RESTART); }
+
 // A crash from a stack overflow has no stack left to run its handler on, so
 // it gets one of its own, unless another (a sanitizer's) is already set.
 void provideSignalStack() {
@@ -174,6 +187,7 @@ void Signals::catchAll() {
   catchCrashSignals();
   catchStopSignal();
   catchResizeSignal();
+  catchContinueSignal();
 }
 
 bool Signals::takeResizeNoted() {
@@ -187,6 +201,12 @@ void Signals::holdStops(bool hold) {
   sigemptyset(&stops);
   sigaddset(&stops, SIGTSTP);
   sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &stops, nullptr);
+}
+
+bool Signals::takeContinued() {
+  const bool noted = continueNoted() != 0;
+  continueNoted() = 0;
+  return noted;
 }
 
 int Signals::getCaughtSignal() { return caughtSignal(); }
@@ -207,3 +227,5 @@ void Signals::stopAsTheDefaultWould() {
   holdStops(true);
   catchStopSignal();
 }
+
+void Signals::stopAsInTheBackground() { kill(0, SIGTTOU); }

@@ -6,8 +6,8 @@
 // Every signal whose default action ends the process is noted and ends the
 // game after its frame, through the normal shut-down; a crash signal gives
 // the terminal back from inside its handler and the process dies of it;
-// Ctrl-Z and a resize are noted and carried out between frames. A signal ignored when the
-// game started stays ignored.
+// Ctrl-Z, a resize and a continue after any stop are noted and carried out
+// between frames. A signal ignored when the game started stays ignored.
 class Signals {
  public:
   // Installs the handlers, before curses starts (it then installs none of
@@ -32,12 +32,21 @@ class Signals {
   // once these handlers are in place).
   static bool takeResizeNoted();
 
+  // The game was continued (SIGCONT) since the last call: after its own
+  // stop, or after one another process made (SIGSTOP, or SIGTTIN and SIGTTOU
+  // sent to it), which may have left the terminal as the shell likes it.
+  static bool takeContinued();
+
   // Stops the process as Ctrl-Z's default action would, so that the shell
   // sees a stopped job; returns once it is continued, with stops held off.
   // Where nothing could continue it (its process group orphaned, as when the
   // game leads its own session), the kernel drops the stop and this returns
   // at once. Only while stops are held off.
   static void stopAsTheDefaultWould();
+  // Stops the game's process group as the terminal stops a job in the
+  // background that would take it (SIGTTOU); returns once continued, or at
+  // once where that signal is ignored or nothing could continue the group.
+  static void stopAsInTheBackground();
 };
 
 #endif

@@ -1,6 +1,5 @@
 // Wild 12 Mile Jog: the program's entry point.
 #include <getopt.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -112,17 +111,6 @@ int takeOptions(int argc, char **argv) {
   return -1;
 }
 
-// Why the game cannot run here, or "": it needs a terminal to draw on and to
-// read keys from, of a type it can draw with.
-std::string whyNotHere() {
-  if (isatty(STDIN_FILENO) == 0) {
-    return "standard input is not a terminal; do not redirect the game's input";
-  }
-  if (isatty(STDOUT_FILENO) == 0) {
-    return "standard output is not a terminal; do not redirect the game's output";
-  }
-  return TerminalProbe::problem();
-}
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -132,7 +120,9 @@ int main(int argc, char **argv) {
   if (exitNow >= 0) {
     return exitNow;
   }
-  const std::string problem = whyNotHere();
+  // It needs a terminal to draw on and to read keys from, of a type it can
+  // draw with.
+  const std::string problem = TerminalProbe::problem();
   if (!problem.empty()) {
     std::fprintf(stderr, "wildjog: %s\n", problem.c_str());
     return kCannotRun;

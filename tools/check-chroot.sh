@@ -18,9 +18,11 @@
 # and given the packages again when the list below changes; the source
 # (what git tracks, plus files not yet added) is copied in afresh and built
 # from scratch each time. WILDJOG_JOBS sets the build's jobs (default: the
-# processors), ctest runs four tests a job, as CI does; WILDJOG_TEST_RUNS
-# runs the whole suite that many times over on the one build (default 1), each
-# run to pass; WILDJOG_CHROOT_MIRROR the Debian mirror.
+# processors), ctest runs four tests a job, as CI does, with TMPDIR a fresh
+# folder that must be empty afterwards (tools/check-leftovers.sh);
+# WILDJOG_TEST_RUNS runs the whole suite that many times over on the one build
+# (default 1), each run to pass and to leave nothing; WILDJOG_CHROOT_MIRROR
+# the Debian mirror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -196,7 +198,7 @@ in_root bash -c "cd /src && cmake -B build -S . -DWILDJOG_WERROR=ON >build.log 2
   cmake --build build -j $jobs >>build.log 2>&1 || { cat build.log; exit 1; }
   cd build && for run in \$(seq $runs); do
     [ $runs -eq 1 ] || echo \"== run \$run of $runs\"
-    ctest --output-on-failure -j $test_jobs || exit 1
+    bash ../tools/check-leftovers.sh ctest --output-on-failure -j $test_jobs || exit 1
   done"
 passed="every test passed"
 [ "$runs" -eq 1 ] || passed="every test passed in each of $runs runs"

@@ -37,7 +37,10 @@ class TmuxServer:
     when they end."""
 
     def __init__(self, workdir):
-        self.socket = os.path.join(workdir, "tmux.sock")
+        # Named from workdir, where every tmux of ours runs: a socket's whole
+        # path may be no longer than about 100 bytes, and $TMPDIR can be as long.
+        self.workdir = workdir
+        self.socket = "tmux.sock"
         self.lock = threading.Lock()
         self.responses = []  # answers to our commands, in order
         self.sent = 0  # commands sent
@@ -47,14 +50,16 @@ class TmuxServer:
         self.term = "tmux-256color" if has_terminfo("tmux-256color") else "screen"
         # The session's first window only keeps the server up.
         subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main", "cat"], check=True)
+                        "-x", str(COLUMNS), "-y", str(ROWS), "-s", "main", "cat"],
+                       cwd=workdir, check=True)
         for option in (["default-terminal", self.term],
                        ["default-size", "%dx%d" % (COLUMNS, ROWS)], ["remain-on-exit", "on"],
                        ["history-limit", "0"]):
-            subprocess.run(["tmux", "-S", self.socket, "set", "-g"] + option, check=True)
+            subprocess.run(["tmux", "-S", self.socket, "set", "-g"] + option, cwd=workdir,
+                           check=True)
         self.client = subprocess.Popen(["tmux", "-S", self.socket, "-C", "attach", "-t", "main"],
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                       stderr=subprocess.DEVNULL, bufsize=0)
+                                       stderr=subprocess.DEVNULL, bufsize=0, cwd=workdir)
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         self.command("refresh-client -C %d,%d" % (COLUMNS, ROWS))
@@ -159,7 +164,7 @@ class TmuxServer:
             self.client.stdin.close()
         except OSError:
             pass
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"],
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], cwd=self.workdir,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             self.client.wait(5)

@@ -275,22 +275,5 @@ TEST_F(E2E, TerminalWithoutColoursStillShowsTheGameInBold) {
   ASSERT_TRUE(game.quitCleanly());
 }
 
-TEST_F(E2E, TerminationSignalGivesTheTerminalBack) {
-  ASSERT_TRUE(game.start());
-  ASSERT_GT(game.pid(), 0);
-  ASSERT_EQ(::kill(game.pid(), SIGTERM), 0);
-  ASSERT_TRUE(game.waitForExit());
-  // It dies of the signal, after the normal shut-down.
-  EXPECT_EQ(game.exitStatus(), 128 + SIGTERM);
-  game.expectExitStatus(128 + SIGTERM);
-  EXPECT_EQ(game.sttyAfter(), game.sttyBefore());
-  EXPECT_FALSE(game.alternateScreen());
-  EXPECT_TRUE(game.cursorVisible());
-  const std::vector<std::string> lines = game.logLines();
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_NE(lines[lines.size() - 2].find("end of gameloop"), std::string::npos) << game.log();
-  EXPECT_NE(lines.back().find("the game is over"), std::string::npos) << game.log();
-}
-
 }  // namespace
 }  // namespace e2e

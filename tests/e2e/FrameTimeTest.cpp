@@ -10,13 +10,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GameTerminal.h"
 #include "PseudoTerminal.h"
+#include "TestDir.h"
 
 namespace e2e {
 namespace {
@@ -46,8 +46,8 @@ TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
     GTEST_SKIP() << "the sleep recorder is preloaded with LD_PRELOAD, which only Linux's loader "
                     "takes this way";
   }
-  char pattern[] = "/tmp/wildjog-frame-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  const std::string dir = makeTestDir();
+  ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
   const std::string sleepLog = dir + "/sleeps";
 
   winsize size = {};
@@ -60,13 +60,13 @@ TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
     if (chdir(dir.c_str()) != 0) {
       _exit(127);
     }
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER, 1);
-    setenv("WILDJOG_SLEEP_LOG", sleepLog.c_str(), 1);
+    GameLaunch game;
+    game.term = "xterm-256color";
     // In a sanitizer build the recorder comes before the sanitizer's runtime.
-    setenv("ASAN_OPTIONS", kPreloadAsanOptions, 1);
-    execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-    _exit(127);
+    game.environment = {{"LD_PRELOAD", WILDJOG_E2E_SLEEP_RECORDER},
+                        {"WILDJOG_SLEEP_LOG", sleepLog},
+                        {"ASAN_OPTIONS", kPreloadAsanOptions}};
+    game.exec();
   }
 
   // The title page with no key pressed: frames with nothing to do.
@@ -88,7 +88,7 @@ TEST(FrameTimeTest, EveryFrameWithNoWorkIsFollowedByA33MillisecondSleep) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
   const std::vector<long long> sleeps = sleepsIn(sleepLog);
-  std::filesystem::remove_all(dir);
+  tempdir::remove(dir);
   ASSERT_GE(sleeps.size(), 30u) << "the game asked for too few sleeps";
   for (std::size_t i = 0; i < sleeps.size(); ++i) {
     ASSERT_EQ(sleeps[i], 33000000LL) << "sleep " << i;

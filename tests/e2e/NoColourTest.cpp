@@ -12,25 +12,26 @@ namespace {
 
 struct Setting {
   const char *name;
-  const char *shell;  // typed at the pane's shell before the game starts
+  const char *value;  // NO_COLOR in the game's environment, or nullptr for none
   bool coloured;
 };
 
 void PrintTo(const Setting &setting, std::ostream *out) { *out << setting.name; }
 
 const Setting kSettings[] = {
-    {"Set", "export NO_COLOR=1", false},
-    {"SetToAWord", "export NO_COLOR=yes", false},
-    {"Empty", "export NO_COLOR=", true},
-    {"Unset", "unset NO_COLOR", true},
+    {"Set", "1", false},
+    {"SetToAWord", "yes", false},
+    {"Empty", "", true},
+    {"Unset", nullptr, true},
 };
 
 class NoColour : public E2E, public ::testing::WithParamInterface<Setting> {};
 
 TEST_P(NoColour, DecidesWhetherTheFieldHasItsRedPennant) {
   const Setting setting = GetParam();
-  game.type(setting.shell);
-  game.press("Enter");
+  if (setting.value != nullptr) {
+    game.addGameEnv("NO_COLOR", setting.value);
+  }
   ASSERT_TRUE(game.start());
   ASSERT_TRUE(startNewGame(game));
   ASSERT_TRUE(game.waitForScreen(kNewField)) << "the same picture, whatever the colours";

@@ -126,11 +126,32 @@ TEST(RealClockTest, MeasuresTheRealTimeClock) {
   EXPECT_GE(clock.delta(), 20) << "delta() measures from the last delta";
 }
 
-// The system's sleep sleeps at least as long as asked.
+// The system's sleep sleeps at least as long as asked: a part of a second,
+// and a whole one, whose nanoseconds must stay below a second to be taken.
 TEST(RealClockTest, TheSystemsSleepLastsAtLeastItsTime) {
-  const auto start = std::chrono::steady_clock::now();
-  TimeSource::system().sleep(25 * kMs);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+  for (const std::int64_t ms : {std::int64_t{25}, std::int64_t{1000}}) {
+    SCOPED_TRACE(std::to_string(ms) + " ms");
+    const auto start = std::chrono::steady_clock::now();
+    TimeSource::system().sleep(ms * kMs);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
+  }
+}
+
+// The monotonic reading, in nanoseconds, lies between readings of the same
+// clock taken around it.
+TEST(RealClockTest, MonotonicNanosecondsAreTheMonotonicClocks) {
+  auto monotonic = [] {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  };
+  for (int i = 0; i < 100; ++i) {
+    const std::int64_t before = monotonic();
+    const std::int64_t reading = TimeSource::system().monotonicNs();
+    const std::int64_t after = monotonic();
+    ASSERT_GE(reading, before);
+    ASSERT_LE(reading, after);
+  }
 }
 
 }  // namespace

@@ -267,6 +267,9 @@ TEST_F(GraphicsManagerTest, PlainTextLeavesTheCursorAsACharacterAtATimeWould) {
       {"ending in the last column", 77, 5, "abc", 0, 6},
       {"clipped at the right", 78, 5, "abcd", 0, 6},
       {"a whole row", 0, 5, kDots, 0, 6},
+      // Nothing of it inside: the cursor stays where it was (moved to 0,0).
+      {"wholly left, ending at column 0", -3, 5, "abc", 0, 0},
+      {"wholly right", 80, 5, "abc", 0, 0},
   };
   WINDOW *const window = graphics->getCurrentBuffer();
   for (const Case &row : cases) {

@@ -59,8 +59,10 @@ class InputLog : public Object {
 class InputManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A read that waits would hang every test below, not fail it.
-    ASSERT_TRUE(is_nodelay(stdscr)) << "reads wait for a key";
+    // A read that waits ends the test program on the alarm, rather than
+    // hanging it.
+    std::signal(SIGALRM, SIG_DFL);
+    alarm(kHungAfterSeconds);
     testterm::clearWorld();
     // A reading clock that stands still: a frame reads all that was typed,
     // however slowly a loaded machine runs it. The tests of the reading's
@@ -71,6 +73,7 @@ class InputManagerTest : public ::testing::Test {
     new InputLog(&journal, "in");
   }
   void TearDown() override {
+    alarm(0);
     input->setTimeSource(nullptr);
     input->discardInput();
     testterm::clearWorld();
@@ -102,8 +105,6 @@ class InputManagerTest : public ::testing::Test {
 TEST_F(InputManagerTest, IsStartedAfterGraphics) {
   EXPECT_TRUE(input->isStarted());
   EXPECT_EQ(input->getType(), "manager");
-  EXPECT_TRUE(is_keypad(stdscr));
-  EXPECT_TRUE(is_nodelay(stdscr));
   // After a lone Escape curses waits this long for the rest of a sequence,
   // even in no-delay mode: within a frame, not its default second, and not
   // none, which would split the arrow keys.
@@ -134,54 +135,75 @@ TEST(InputManagerDeathTest, FirstFrameWithNothingTypedHasNoEvent) {
   EXPECT_EXIT(firstFrameOfAFreshQueue(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(InputManagerTest, KeyZeroIsNeverDelivered) {
-  testterm::type(std::string("\0z", 2));
-  EXPECT_EQ(frames(3), (Journal{"in key 122"}));
-}
+// What bytes typed on the terminal become: the events, one a frame, in the
+// order typed. Each row is typed at once, then read for a frame a byte and
+// one more, so that nothing is left to come after the events listed.
+TEST_F(InputManagerTest, TypedBytesGiveTheseEvents) {
+  // The engine's names for the arrows are curses' codes, the numbers below.
+  EXPECT_EQ(KEYCODE_DOWN, KEY_DOWN);
+  EXPECT_EQ(KEYCODE_UP, KEY_UP);
+  EXPECT_EQ(KEYCODE_LEFT, KEY_LEFT);
+  EXPECT_EQ(KEYCODE_RIGHT, KEY_RIGHT);
 
-TEST_F(InputManagerTest, LettersArriveAsTheirCodesCapitalsIncluded) {
-  testterm::type("xzQXZq");  // the q last: it would drop what came after it
-  EXPECT_EQ(frames(7), (Journal{"in key 113"}));
-  testterm::type("xzQXZ");
-  EXPECT_EQ(frames(6),
-            (Journal{"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}));
-}
-
-TEST_F(InputManagerTest, EnterIsNotTurnedIntoANewline) {
-  testterm::type("\r\n");
-  EXPECT_EQ(frames(3), (Journal{"in key 13", "in key 10"}));
-}
-
-TEST_F(InputManagerTest, ArrowKeysArriveAsOneKeypadCode) {
-  // What the keys send in keypad mode, as the terminal description says.
+  // The old six-byte mouse reports, pressed and released at (10, 5).
+  const std::string shortPress = std::string("\x1b[M") + static_cast<char>(32) +
+                                 static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
+  const std::string shortRelease =
+      std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
   struct Case {
     const char *name;
-    const char *bytes;
-    int code;
-    int cursesCode;
+    std::string bytes;
+    Journal events;
   };
   const Case cases[] = {
-      {"down", "\x1bOB", KEYCODE_DOWN, KEY_DOWN},
-      {"up", "\x1bOA", KEYCODE_UP, KEY_UP},
-      {"left", "\x1bOD", KEYCODE_LEFT, KEY_LEFT},
-      {"right", "\x1bOC", KEYCODE_RIGHT, KEY_RIGHT},
+      // ---- letters arrive as their codes, capitals included; Enter as typed
+      {"letters and capitals",
+       "xzQXZ",
+       {"in key 120", "in key 122", "in key 81", "in key 88", "in key 90"}},
+      {"the quit key behind them: it alone", "xzQXZq", {"in key 113"}},
+      {"carriage return and newline", "\r\n", {"in key 13", "in key 10"}},
+      {"a code of 0 is never delivered", std::string("\0z", 2), {"in key 122"}},
+
+      // ---- an arrow, as keypad mode sends it, is one keypad code
+      {"down", "\x1bOB", {"in key 258"}},
+      {"up", "\x1bOA", {"in key 259"}},
+      {"left", "\x1bOD", {"in key 260"}},
+      {"right", "\x1bOC", {"in key 261"}},
+
+      // ---- keys typed together are read one a frame, in order
+      {"letters and arrows",
+       "ab\x1bOAz\x1bOD"
+       "c",
+       {"in key 97", "in key 98", "in key 259", "in key 122", "in key 260", "in key 99"}},
+      {"Escape and a key", "\x1bz", {"in key 27", "in key 122"}},
+
+      // ---- this terminal reports the mouse in its extended form, counting
+      // cells from 1: a press, then a release, is one click at its cell
+      {"a click", "\x1b[<0;11;6M\x1b[<0;11;6m", {"in click 10,5"}},
+      {"a click in the first cell", "\x1b[<0;1;1M\x1b[<0;1;1m", {"in click 0,0"}},
+      {"a click in the last cell", "\x1b[<0;80;24M\x1b[<0;80;24m", {"in click 79,23"}},
+      // How long curses waits to assemble clicks, IsStartedAfterGraphics checks.
+      {"a button pressed and held: nothing yet, and no wait", "\x1b[<0;31;4M", {}},
+      {"its release is the click", "\x1b[<0;31;4m", {"in click 30,3"}},
+      {"clicks among keys",
+       "a\x1b[<0;11;6M\x1b[<0;11;6mb\x1b[<0;80;24M\x1b[<0;80;24mc",
+       {"in key 97", "in click 10,5", "in key 98", "in click 79,23", "in key 99"}},
+
+      // ---- xterm-256color's description announces the extended form, so the
+      // old six-byte reports are plain keys
+      {"a short-form press",
+       shortPress,
+       {"in key 27", "in key 91", "in key 77", "in key 32", "in key 43", "in key 38"}},
+      {"a short-form release",
+       shortRelease,
+       {"in key 27", "in key 91", "in key 77", "in key 35", "in key 43", "in key 38"}},
   };
-  int expectedCode = 258;
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.code, row.cursesCode);
-    EXPECT_EQ(row.code, expectedCode++);
+    input->discardInput();
     testterm::type(row.bytes);
-    EXPECT_EQ(frames(3), (Journal{"in key " + std::to_string(row.code)}));
+    EXPECT_EQ(frames(static_cast<int>(row.bytes.size()) + 1), row.events);
   }
-}
-
-TEST_F(InputManagerTest, KeysTypedTogetherArriveOnePerFrameInOrder) {
-  testterm::type(
-      "ab\x1bOAz\x1bOD"
-      "c");
-  EXPECT_EQ(frames(8), (Journal{"in key 97", "in key 98", "in key 259", "in key 122", "in key 260",
-                                "in key 99"}));
 }
 
 TEST_F(InputManagerTest, EveryObjectGetsTheKeyInWorldOrder) {
@@ -275,53 +297,6 @@ TEST_F(InputManagerTest, HeldEscapeDoesNotHoldUpTheFrame) {
   EXPECT_NE(std::find(got.begin(), got.end(), "in key 113"), got.end()) << "the q was not handled";
 }
 
-TEST_F(InputManagerTest, EscapeAndKeyTypedTogetherAreTwoKeys) {
-  testterm::type("\x1bz");
-  EXPECT_EQ(frames(3), (Journal{"in key 27", "in key 122"}));
-}
-
-TEST_F(InputManagerTest, ClickOfTheFirstButtonIsOneMouseEventAtItsCell) {
-  // This terminal reports the mouse in its extended form, counting cells
-  // from 1: press, then release.
-  struct Case {
-    const char *report;
-    const char *event;
-  };
-  const Case cases[] = {
-      {"\x1b[<0;11;6M\x1b[<0;11;6m", "in click 10,5"},
-      {"\x1b[<0;1;1M\x1b[<0;1;1m", "in click 0,0"},
-      {"\x1b[<0;80;24M\x1b[<0;80;24m", "in click 79,23"},
-  };
-  for (const Case &row : cases) {
-    SCOPED_TRACE(row.event);
-    testterm::type(row.report);
-    EXPECT_EQ(frames(3), (Journal{row.event}));
-  }
-}
-
-TEST_F(InputManagerTest, HeldButtonDoesNotHoldUpTheFrameAndTheReleaseIsTheClick) {
-  // How long curses waits to assemble clicks, IsStartedAfterGraphics checks.
-  testterm::type("\x1b[<0;31;4M");  // pressed, and held
-  EXPECT_TRUE(frames(3).empty());
-  testterm::type("\x1b[<0;31;4m");
-  EXPECT_EQ(frames(3), (Journal{"in click 30,3"}));
-}
-
-TEST_F(InputManagerTest, ShortFormMouseReportsAreNotClicksOnThisTerminal) {
-  // xterm-256color's description announces the extended mouse form, so the
-  // old six-byte reports are read as plain keys, one per frame.
-  const std::string press = std::string("\x1b[M") + static_cast<char>(32) +
-                            static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
-  const std::string release =
-      std::string("\x1b[M") + '#' + static_cast<char>(33 + 10) + static_cast<char>(33 + 5);
-  testterm::type(press);
-  EXPECT_EQ(frames(7), (Journal{"in key 27", "in key 91", "in key 77", "in key 32", "in key 43",
-                                "in key 38"}));
-  testterm::type(release);
-  EXPECT_EQ(frames(7), (Journal{"in key 27", "in key 91", "in key 77", "in key 35", "in key 43",
-                                "in key 38"}));
-}
-
 // The events that the letters of `text` make, one each, in order.
 Journal keysOf(const std::string &text) {
   Journal keys;
@@ -348,6 +323,19 @@ TEST_F(InputManagerTest, TypeAheadBeyondTheQueueKeepsTheNewestKeysInOrder) {
     testterm::type(row.typed);
     EXPECT_EQ(frames(static_cast<int>(row.typed.size()) + 2), keysOf(row.handled));
   }
+}
+
+// A frame reads at most 4096 keys, as many as the terminal's input buffer
+// holds and one more (the read that finds it empty): a flood of 4095 keys and
+// two after them fills the queue with the flood's newest and the first of the
+// two, and the last waits for the next frame.
+TEST_F(InputManagerTest, AFrameReadsAsManyKeysAsTheTerminalHoldsAndOneMore) {
+  testterm::type(std::string(4095, 'a'));  // all of them waiting to be read
+  testterm::send("bc");                    // the terminal takes these as the flood is read
+  Journal expected(9, "in key 97");
+  expected.push_back("in key 98");
+  expected.push_back("in key 99");
+  EXPECT_EQ(frames(13), expected);
 }
 
 // More than the first frame could read one key at a time: the reading goes
@@ -396,12 +384,6 @@ TEST_F(InputManagerTest, KeysTypedWhileOthersWaitQueueBehindThemAndPushTheOldest
   EXPECT_EQ(frame(), keysOf("a"));
   testterm::type("defghijkl");  // with b and c, one more than the queue holds
   EXPECT_EQ(frames(12), keysOf("cdefghijkl"));
-}
-
-TEST_F(InputManagerTest, ClicksQueueWithTheirCellsAmongTheKeys) {
-  testterm::type("a\x1b[<0;11;6M\x1b[<0;11;6mb\x1b[<0;80;24M\x1b[<0;80;24mc");
-  EXPECT_EQ(frames(6),
-            (Journal{"in key 97", "in click 10,5", "in key 98", "in click 79,23", "in key 99"}));
 }
 
 TEST_F(InputManagerTest, ShutDownDiscardsTheQueueAndWhatTheTerminalHolds) {

@@ -27,6 +27,7 @@
 #include "Clock.h"
 #include "GTestCompat.h"
 #include "GameManager.h"
+#include "TestDir.h"
 #include "TestTerminal.h"
 
 namespace {
@@ -445,14 +446,12 @@ TEST(LogManagerDeathTest, AStartAgainForgetsTheEarlierLogsFailure) {
 // Whether this process may make a device file (root, allowed to by its
 // container): tried in a directory of its own.
 bool canMakeDevices() {
-  char scratch[] = "/tmp/wildjog-mknod-XXXXXX";
-  if (mkdtemp(scratch) == nullptr) {
+  const std::string scratch = makeTestDir();
+  if (scratch.empty()) {
     return false;
   }
-  const std::string device = std::string(scratch) + "/null";
-  const bool made = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  unlink(device.c_str());
-  rmdir(scratch);
+  const bool made = mknod((scratch + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  tempdir::remove(scratch);
   return made;
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <ncurses.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -23,10 +25,15 @@
 #include "Object.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
+#include "Terminal.h"
 #include "TestTerminal.h"
 #include "WorldManager.h"
 
 namespace {
+
+// Only a read that waits for a key comes near this; a sound one is over at
+// once, however loaded the machine.
+constexpr unsigned kHungAfterSeconds = 10;
 
 // The messages of the log so far, without their time stamps.
 std::vector<std::string> logMessages() {
@@ -207,10 +214,14 @@ TEST(ManagerDeathTest, GameManagerBringsUpLogGraphicsAndInputOnce) {
         check.expect(LogManager::getInstance()->isStarted(), "log manager started");
         check.expect(GraphicsManager::getInstance()->isStarted(), "graphics manager started");
         check.expect(standard != nullptr && !isendwin(), "curses running");
-        // Looked at before anything asks for the input manager, which would
-        // start it: the modes are set by the game manager's start-up, before
-        // the first read. They are set only when graphics was up before input.
-        check.expect(is_keypad(stdscr) && is_nodelay(stdscr), "input modes set on the screen");
+        // Before anything asks for the input manager, which would start it:
+        // the game manager's start-up has made the reading's modes, so a read
+        // with nothing typed answers at once (a read that waits ends the
+        // child on the alarm).
+        std::signal(SIGALRM, SIG_DFL);
+        alarm(kHungAfterSeconds);
+        check.expect(Terminal::getInstance()->readKey() == ERR, "a read found a key");
+        alarm(0);
         check.expect(InputManager::getInstance()->isStarted(), "input manager started");
         check.expect(stdscr == standard, "curses started once");
         const std::vector<std::string> messages = logMessages();
@@ -258,12 +269,12 @@ TEST(ManagerDeathTest, InputRefusesToStartWithoutGraphics) {
         graphics->shutDown();
         check.expect(!graphics->isStarted(), "graphics shut down");
         InputManager *input = InputManager::getInstance();
+        check.expect(isendwin(), "the terminal given back with graphics");
         check.expect(input->startUp() == -1, "start-up without graphics gives -1");
-        check.expect(!is_nodelay(stdscr), "no input mode set");
-        // With graphics back up, input starts.
+        // With graphics back up, the terminal is taken again and input starts.
         check.expect(graphics->startUp() == 1, "graphics restarted");
+        check.expect(!isendwin(), "the terminal taken again with graphics");
         check.expect(input->startUp() == 1, "start-up with graphics gives 1");
-        check.expect(is_nodelay(stdscr), "input modes set");
         check.finish();
       },
       ::testing::ExitedWithCode(0), "");

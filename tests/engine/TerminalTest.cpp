@@ -73,9 +73,27 @@ void expectGameSettings(ChildChecks &check, const termios &modes, const std::str
   }
 }
 
+// Everything the terminal's other end has been sent so far (its reader).
+std::string sentTo(int master) {
+  std::string bytes;
+  pollfd out = {master, POLLIN, 0};
+  char chunk[4096];
+  while (poll(&out, 1, 50) > 0) {
+    const ssize_t n = read(master, chunk, sizeof chunk);
+    if (n <= 0) {
+      break;
+    }
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
 // Taken, given back, taken again and given back: the game's settings on the
 // terminal written to each time it holds it, the shell's exactly each time it
-// does not; the terminal read from is left alone.
+// does not; the terminal read from is left alone. Asked to prepare again
+// while it holds the terminal, it keeps the shell's settings it read first;
+// given back twice, the second time is no give-back at all: nothing written,
+// and settings the caller made meanwhile kept.
 [[noreturn]] void settingsAreTheTablesWhileHeldAndTheShellsOtherwise() {
   ChildChecks check;
   const Pty out = openTerminal();
@@ -88,14 +106,21 @@ void expectGameSettings(ChildChecks &check, const termios &modes, const std::str
   check.expect(terminal->take(), "curses started");
   expectGameSettings(check, settingsOf(out.slave), "when taken");
   check.expect(terminal->isHeld(), "held once taken");
+  terminal->prepare();
   terminal->giveBack();
   check.expect(sameSettings(settingsOf(out.slave), shell), "the shell's settings back");
   check.expect(!terminal->isHeld(), "not held once given back");
   check.expect(terminal->takeAgain(), "taken again");
   expectGameSettings(check, settingsOf(out.slave), "when taken again");
   terminal->giveBack();
-  terminal->giveBack();  // a second give-back changes nothing
   check.expect(sameSettings(settingsOf(out.slave), shell), "the shell's settings at the end");
+  sentTo(out.master);
+  termios callers = shell;
+  callers.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  tcsetattr(out.slave, TCSANOW, &callers);
+  terminal->giveBack();
+  check.expect(sameSettings(settingsOf(out.slave), callers), "the caller's settings kept");
+  check.expect(sentTo(out.master).empty(), "a second give-back wrote to the terminal");
   check.expect(sameSettings(settingsOf(in.slave), reading), "the input's terminal untouched");
   check.finishAtOnce();
 }

@@ -367,12 +367,6 @@ void logToNowhere() {
   }
 }
 
-void leaveWorkDir() {
-  const std::string dir = testterm::workDir();
-  unlink((dir + "quillwork.log").c_str());
-  rmdir(dir.c_str());
-}
-
 }  // namespace
 
 int keyFor(std::uint8_t byte) {
@@ -383,8 +377,9 @@ int keyFor(std::uint8_t byte) {
 }
 
 void start() {
-  // The terminal's start moves into a directory of its own, where the log is
-  // opened; then back, so that paths given to the program mean what they say.
+  // The terminal's start moves into a directory of its own (removed when the
+  // program ends), where the log is opened; then back, so that paths given
+  // to the program mean what they say.
   char here[4096];
   if (getcwd(here, sizeof here) == nullptr) {
     std::perror("getcwd");
@@ -407,7 +402,6 @@ void start() {
   driver().firstBuffer = GraphicsManager::getInstance()->getCurrentBuffer();
   driver().began = std::chrono::steady_clock::now();
   std::atexit(reportFramesAtExit);
-  std::atexit(leaveWorkDir);
 }
 
 void newGame(std::uint32_t seed) {

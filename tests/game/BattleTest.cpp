@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "EventKeyboard.h"
-#include "EventStep.h"
 #include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
@@ -24,70 +23,10 @@ using namespace scenetest;
 
 const std::string kDashes(testterm::kColumns, '-');
 
+// The random battle's own rules: two monsters and a target, their turns, the
+// end of the fight. What every battle does is in BothBattlesTest.cpp, what
+// each key does in SceneKeysTest.cpp.
 class BattleTest : public BattleSceneTest<Battle> {};
-
-// ---------------------------------------------------------------- construction
-
-TEST_F(BattleTest, StartsWithFreshMonstersAndTheGeneratorAtSeedTen) {
-  std::srand(4321);
-  restartBattle();
-  const int next = std::rand();
-  std::srand(10);
-  EXPECT_EQ(next, std::rand()) << "the fixed seed must be the last seeding of the constructor";
-
-  EXPECT_EQ(battle->getMessage(), "Monsters Appear");
-  EXPECT_EQ(battle->getMonsterHP(0), 175);
-  EXPECT_EQ(battle->getMonsterHP(1), 175);
-  EXPECT_EQ(battle->getSelection(), 0);
-  EXPECT_EQ(battle->getTurn(), 0);
-  EXPECT_EQ(battle->getTarget(), 0);
-  EXPECT_EQ(party->getMode(), MODE_BATTLE);
-}
-
-TEST_F(BattleTest, HandlesKeyboardEventsOnly) {
-  EventStep step;
-  EXPECT_EQ(battle->eventHandler(&step), 0);
-  EXPECT_EQ(keyToScene(battle, 'a'), 1);
-  EXPECT_EQ(battle->getMessage(), "Monsters Appear");
-}
-
-// ---------------------------------------------------------------- keys
-
-TEST_F(BattleTest, UpAndDownMoveTheSelectionAndWrapAround) {
-  struct Case {
-    int start;
-    int key;
-    int expected;
-  };
-  const Case cases[] = {
-      {0, KEYCODE_UP, 2},   {1, KEYCODE_UP, 0},   {2, KEYCODE_UP, 1},
-      {0, KEYCODE_DOWN, 1}, {1, KEYCODE_DOWN, 2}, {2, KEYCODE_DOWN, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE("start " + std::to_string(c.start) + ", key " + std::to_string(c.key));
-    restartBattle();
-    for (int i = 0; i < c.start; ++i) {
-      press(KEYCODE_DOWN);
-    }
-    press(c.key);
-    EXPECT_EQ(battle->getSelection(), c.expected);
-    EXPECT_EQ(battle->getTurn(), 0);
-  }
-}
-
-TEST_F(BattleTest, OtherKeysChangeNothing) {
-  const int keys[] = {'Z', 'X', 'Q', QUIT_KEY, NEXT_KEY, 'a', ' ', '\n', 27};
-  for (const int key : keys) {
-    SCOPED_TRACE("key " + std::to_string(key));
-    press(key);
-    EXPECT_EQ(battle->getMessage(), "Monsters Appear");
-    EXPECT_EQ(battle->getSelection(), 0);
-    EXPECT_EQ(battle->getTurn(), 0);
-    EXPECT_EQ(battle->getTarget(), 0);
-    EXPECT_EQ(battle->getMonsterHP(0), 175);
-    EXPECT_EQ(battle->getMonsterHP(1), 175);
-  }
-}
 
 // ---------------------------------------------------------------- Attack
 
@@ -133,45 +72,6 @@ TEST_F(BattleTest, KillingTheTargetMovesTheTargetToTheOtherMonster) {
 }
 
 // ---------------------------------------------------------------- the monsters' turns
-
-TEST_F(BattleTest, TurnPassesToTheNextLivingMember) {
-  struct Case {
-    const char *name;
-    std::vector<int> dead;
-    std::vector<int> turns;         // whose turn it is after each 'z'
-    std::vector<int> atOneHP = {};  // alive with 1 HP
-  };
-  const Case cases[] = {
-      {"all alive", {}, {1, 2, 3, 0, 1}},
-      {"member 0 dead still has the first turn", {0}, {1, 2, 3, 1, 2}},
-      {"member 1 dead", {1}, {2, 3, 0, 2, 3}},
-      {"member 3 dead", {3}, {1, 2, 0, 1, 2}},
-      {"only member 0", {1, 2, 3}, {0, 0, 0, 0}},
-      {"only member 3", {0, 1, 2}, {3, 3, 3}},
-      {"member 3 at 1 HP", {}, {1, 2, 3, 0, 1}, {3}},
-      {"members 1 and 2 left, 2 at 1 HP", {0, 3}, {1, 2, 1, 2}, {2}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int i = 0; i < PARTY_SIZE; ++i) {
-      party->setHP(i, party->getMaxHP(i));
-      party->setDEF(i, 100);  // the monsters' hits do nothing
-    }
-    restartBattle();
-    battle->setMonsterHP(0, 100000);
-    battle->setMonsterHP(1, 100000);
-    killMembers(c.dead);
-    for (const int i : c.atOneHP) {
-      party->setHP(i, 1);
-    }
-    EXPECT_EQ(battle->getTurn(), 0);
-    for (const int expected : c.turns) {
-      press(CHOOSE_KEY);
-      EXPECT_EQ(battle->getTurn(), expected);
-    }
-    EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
-  }
-}
 
 // Brant alone is standing, so his Attack ends the round and both monsters
 // act in the same key press: a pick of members 1 to 3 hits nobody.
@@ -251,61 +151,6 @@ TEST_F(BattleTest, MonstersActAfterMemberThreeOnly) {
 
 // ---------------------------------------------------------------- spells
 
-TEST_F(BattleTest, TheSpellRowNeedsTenMP) {
-  struct Case {
-    int mp;
-    int maxMP;
-    bool refused;
-  };
-  const Case cases[] = {{9, 50, true}, {10, 50, false}, {0, 0, true}, {50, 50, false}};
-  for (const Case &c : cases) {
-    SCOPED_TRACE("MP " + std::to_string(c.mp) + "/" + std::to_string(c.maxMP));
-    restartBattle();
-    party->setSpell(0, "Heal");
-    party->setMaxMP(0, c.maxMP);
-    party->setMP(0, c.mp);
-    press(KEYCODE_DOWN);
-    press(CHOOSE_KEY);
-    EXPECT_EQ(battle->getSelection(), 1);
-    if (c.refused) {
-      EXPECT_EQ(battle->getMessage(), "Not Enough MP");
-      EXPECT_EQ(party->getMP(0), c.mp);
-      EXPECT_EQ(battle->getTurn(), 0) << "a refused spell keeps the turn";
-    } else {
-      EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
-      EXPECT_EQ(party->getMP(0), c.mp - 10);
-      EXPECT_EQ(battle->getTurn(), 1);
-    }
-  }
-}
-
-TEST_F(BattleTest, BrantWithNoMPIsAlwaysRefused) {
-  press(KEYCODE_DOWN);
-  for (int i = 0; i < 3; ++i) {
-    press(CHOOSE_KEY);
-    EXPECT_EQ(battle->getMessage(), "Not Enough MP");
-    EXPECT_EQ(battle->getTurn(), 0);
-  }
-}
-
-TEST_F(BattleTest, EverySpellCostsTenMPEvenOneThatDoesNothing) {
-  const char *const spells[] = {"Strike", "Rejuvenate", "Eruption", "Heal", "Fireball"};
-  for (const char *spell : spells) {
-    SCOPED_TRACE(spell);
-    restartBattle();
-    party->setSpell(0, spell);
-    party->setMaxMP(0, 50);
-    party->setMP(0, 50);
-    press(KEYCODE_DOWN);
-    press(CHOOSE_KEY);
-    EXPECT_EQ(party->getMP(0), 40);
-    EXPECT_EQ(battle->getTurn(), 1);
-  }
-  EXPECT_EQ(battle->getMessage(), "Monsters Appear") << "an unknown spell only costs its MP";
-  EXPECT_EQ(battle->getMonsterHP(0), 175);
-  EXPECT_EQ(battle->getMonsterHP(1), 175);
-}
-
 TEST_F(BattleTest, StrikeIgnoresDefenceAndFollowsTheLiving) {
   struct Case {
     const char *message;
@@ -382,82 +227,6 @@ TEST_F(BattleTest, EruptionHitsBothMonstersTheDeadOnesToo) {
     if (!c.won) {  // a victory's level-up refills it
       EXPECT_EQ(party->getMP(2), 40);
     }
-  }
-}
-
-TEST_F(BattleTest, HealGivesEveryMemberTenUpToTheMaximumAndRevivesTheDead) {
-  struct Case {
-    int member;
-    int hp;
-    int after;
-  };
-  const Case cases[] = {{0, 0, 10}, {1, 145, 150}, {2, 75, 75}, {3, 30, 40}};
-  party->setSpell(0, "Heal");  // cast by Brant: the message still names Tamsin
-  party->setMaxMP(0, 10);
-  party->setMP(0, 10);
-  for (const Case &c : cases) {
-    party->setHP(c.member, c.hp);
-  }
-  const std::string record = partyRecord(party);
-  press(KEYCODE_DOWN);
-  press(CHOOSE_KEY);
-  EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
-  EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
-  for (const Case &c : cases) {
-    SCOPED_TRACE("member " + std::to_string(c.member));
-    EXPECT_EQ(party->getHP(c.member), c.after);
-  }
-  EXPECT_EQ(battle->getTurn(), 1) << "a revived member is no longer skipped";
-}
-
-// A Rejuvenate that writes one past the MP array passes here; the sanitizer build catches it.
-TEST_F(BattleTest, RejuvenateGivesTheOthersTenMPAndTheCasterNothingBack) {
-  struct Member {
-    int member;
-    int maxMP;
-    int mp;
-    int hp;
-    int after;
-  };
-  struct Case {
-    const char *name;
-    std::vector<Member> members;
-  };
-  const Case cases[] = {
-      {"at level 1",
-       {
-           {0, 0, 0, 100, 0},     // no room at all
-           {1, 30, 30, 150, 20},  // Corin, the caster
-           {2, 50, 45, 75, 50},   // capped
-           {3, 50, 20, 0, 30},    // dead, still given
-       }},
-      {"Brant has spent his after a level-up",
-       {
-           {0, 10, 0, 100, 10},  // the first member is given his too
-           {1, 10, 10, 150, 0},
-           {2, 60, 60, 75, 60},
-           {3, 60, 0, 75, 10},
-       }},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    restartBattle();
-    for (const Member &m : c.members) {
-      party->setMaxMP(m.member, m.maxMP);
-      party->setMP(m.member, m.mp);
-    }
-    press(CHOOSE_KEY);  // Brant attacks; Corin's turn
-    for (const Member &m : c.members) {
-      party->setHP(m.member, m.hp);
-    }
-    press(KEYCODE_DOWN);
-    press(CHOOSE_KEY);
-    EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
-    for (const Member &m : c.members) {
-      SCOPED_TRACE("member " + std::to_string(m.member));
-      EXPECT_EQ(party->getMP(m.member), m.after);
-    }
-    EXPECT_EQ(battle->getTurn(), 2);
   }
 }
 
@@ -548,34 +317,6 @@ TEST_F(BattleTest, RunEndsTheBattleWithoutExperience) {
   EXPECT_TRUE(inWorld(party->getId()));
 }
 
-TEST_F(BattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
-  watchEndBattle();
-  killMembers({1, 2, 3});
-  party->setHP(0, 5);
-  // Brant attacks; monster 0 hits him; monster 1 then picks a dead member.
-  arrangeRolls({{5, 0}, {4, 0}, {5, 0}, {4, 0}});
-  press(CHOOSE_KEY);
-  EXPECT_EQ(battle->getMessage(), "Brant was hit for 20 damage");
-  EXPECT_EQ(party->getHP(0), 0);
-  EXPECT_EQ(countOfType("Lose"), 1);
-  EXPECT_EQ(endLog.count, 0);
-
-  const int battleId = battle->getId();
-  const int partyId = party->getId();
-  WorldManager::getInstance()->update();
-  party = nullptr;
-  battle = nullptr;
-  EXPECT_FALSE(inWorld(battleId));
-  EXPECT_FALSE(inWorld(partyId));
-  EXPECT_EQ(countOfType("Lose"), 1);
-  EXPECT_EQ(endLog.count, 0);
-
-  testterm::drawWorld();
-  EXPECT_EQ(trimmed(testterm::row(0)), std::string(15, ' ') + std::string(36, '#'));
-  EXPECT_EQ(trimmed(testterm::row(16)), "") << "neither the battle nor the party is drawn";
-  EXPECT_EQ(trimmed(testterm::row(17)), "                       'X' to restart");
-}
-
 // 1 HP is alive: hits that leave the last of the party at 1 HP are no wipe.
 TEST_F(BattleTest, HitsLeavingTheLastMembersAtOneHPAreNoGameOver) {
   struct Case {
@@ -626,37 +367,6 @@ TEST_F(BattleTest, HitsLeavingTheLastMembersAtOneHPAreNoGameOver) {
     EXPECT_TRUE(inWorld(battleId));
     EXPECT_TRUE(inWorld(party->getId()));
   }
-}
-
-TEST_F(BattleTest, TheSameKeysGiveTheSameFight) {
-  const int keys[] = {CHOOSE_KEY, CHOOSE_KEY,    KEYCODE_DOWN, CHOOSE_KEY,   CHOOSE_KEY,
-                      KEYCODE_UP, KEYCODE_RIGHT, CHOOSE_KEY,   CHOOSE_KEY,   CHOOSE_KEY,
-                      CHOOSE_KEY, KEYCODE_DOWN,  CHOOSE_KEY,   KEYCODE_DOWN, CHOOSE_KEY,
-                      CHOOSE_KEY, CHOOSE_KEY,    CHOOSE_KEY};
-  auto fight = [&]() {
-    testterm::clearWorld();
-    party = new Player;
-    keepOnly(party);
-    party->setMode(MODE_BATTLE);
-    battle = new Battle(party);
-    std::string trace;
-    for (const int key : keys) {
-      press(key);
-      trace += battle->getMessage() + " |";
-      for (int i = 0; i < PARTY_SIZE; ++i) {
-        trace += " " + std::to_string(party->getHP(i)) + "/" + std::to_string(party->getMP(i));
-      }
-      trace += " | " + std::to_string(battle->getMonsterHP(0)) + " " +
-               std::to_string(battle->getMonsterHP(1)) + "\n";
-    }
-    return trace;
-  };
-  const std::string first = fight();
-  std::srand(777);
-  std::rand();
-  const std::string second = fight();
-  EXPECT_EQ(first, second);
-  EXPECT_NE(first.find("was hit for"), std::string::npos);
 }
 
 // The policy of the team's playthrough: every member casts when it has the
@@ -749,40 +459,6 @@ TEST_F(BattleTest, TheScreenFollowsTheFight) {
                           "",
                           kDashes,
                       }));
-}
-
-TEST_F(BattleTest, TheCommandBoxIsTheMemberInTurns) {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    party->setDEF(i, 100);  // the monsters hits do nothing
-  }
-  expectEveryMembersCommandBox([this] { press(CHOOSE_KEY); });
-  EXPECT_EQ(battle->getTurn(), 0);
-}
-
-// The dashed rows are 100 cells long: a terminal wider than that shows their end.
-TEST_F(BattleTest, TheDashedRowsAre100CellsLong) {
-  const testterm::ScopedSize wide(120, testterm::kRows);
-  testterm::drawWorld();
-  for (const int y : {0, 2, 15, 23}) {
-    SCOPED_TRACE("row " + std::to_string(y));
-    EXPECT_EQ(testterm::row(y, 120), std::string(100, '-') + std::string(20, ' '));
-  }
-}
-
-TEST_F(BattleTest, TheScreenIsWhiteAndTheNameCoversTheBar) {
-  party->setName(0, "Bartholomew");
-  press(KEYCODE_DOWN);
-  testterm::drawWorld();
-  EXPECT_EQ(trimmed(testterm::row(16)).substr(0, 15), "Bartholomew    ");
-  EXPECT_EQ(trimmed(testterm::row(19)), " -> Strike");
-  for (int y = 0; y < testterm::kRows; ++y) {
-    for (int x = 0; x < testterm::kColumns; ++x) {
-      if (testterm::charAt(x, y) != ' ') {
-        SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
-        ASSERT_EQ(testterm::colourAt(x, y), 7);
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "Dialogue.h"
 #include "EventKeyboard.h"
-#include "EventStep.h"
 #include "Keys.h"
 #include "Object.h"
 #include "ObjectList.h"
@@ -24,6 +23,9 @@ using namespace scenetest;
 
 const std::string kDashes(testterm::kColumns, '-');
 
+// What the boss battle alone does: one opponent, its defence, its two forms, no
+// running away, the closing conversation. What every battle does is in
+// BothBattlesTest.cpp, what each key does in SceneKeysTest.cpp.
 class BossBattleTest : public BattleSceneTest<BossBattle> {
  protected:
   void SetUp() override {
@@ -39,56 +41,6 @@ class BossBattleTest : public BattleSceneTest<BossBattle> {
     press(KEYCODE_DOWN);
   }
 };
-
-// ---------------------------------------------------------------- construction and keys
-
-TEST_F(BossBattleTest, StartsAtFullStrengthWithTheGeneratorAtSeedTen) {
-  std::srand(4321);
-  restartBattle();
-  const int next = std::rand();
-  std::srand(10);
-  EXPECT_EQ(next, std::rand());
-
-  EXPECT_EQ(battle->getMessage(), "Creature of Darkness partially emerges from the shadows");
-  EXPECT_EQ(battle->getBossHP(), 1000);
-  EXPECT_EQ(battle->getTurn(), 0);
-  EXPECT_EQ(battle->getSelection(), 0);
-  EXPECT_EQ(battle->getTarget(), 0);
-
-  EventStep step;
-  EXPECT_EQ(battle->eventHandler(&step), 0);
-  EXPECT_EQ(keyToScene(battle, 'a'), 1);
-}
-
-TEST_F(BossBattleTest, UpAndDownWrapLeftAndRightDoNothing) {
-  struct Case {
-    std::vector<int> keys;
-    int selection;
-  };
-  const Case cases[] = {
-      {{KEYCODE_UP}, 2},
-      {{KEYCODE_DOWN, KEYCODE_DOWN, KEYCODE_DOWN}, 0},
-      {{KEYCODE_DOWN, KEYCODE_UP}, 0},
-      {{KEYCODE_LEFT}, 0},
-      {{KEYCODE_DOWN, KEYCODE_RIGHT, KEYCODE_LEFT, KEYCODE_RIGHT}, 1},
-      {{'Z', QUIT_KEY, NEXT_KEY}, 0},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE("selection " + std::to_string(c.selection));
-    restartBattle();
-    testterm::drawWorld();
-    const std::string battlefield = screenRows(0, 14);
-    for (const int key : c.keys) {
-      press(key);
-    }
-    EXPECT_EQ(battle->getSelection(), c.selection);
-    EXPECT_EQ(battle->getTarget(), 0);
-    EXPECT_EQ(battle->getTurn(), 0);
-    EXPECT_EQ(battle->getBossHP(), 1000);
-    testterm::drawWorld();
-    EXPECT_EQ(screenRows(0, 14), battlefield);
-  }
-}
 
 // ---------------------------------------------------------------- hitting the boss
 
@@ -180,37 +132,7 @@ TEST_F(BossBattleTest, TheFinalFormIsAnnouncedOnlyOnce) {
   }
 }
 
-// ---------------------------------------------------------------- spells, Run, turns
-
-TEST_F(BossBattleTest, TheSpellRowWorksAsInEveryBattle) {
-  press(KEYCODE_DOWN);
-  press(CHOOSE_KEY);
-  EXPECT_EQ(battle->getMessage(), "Not Enough MP");
-  EXPECT_EQ(battle->getTurn(), 0);
-
-  party->setSpell(0, "Heal");
-  party->setMaxMP(0, 10);
-  party->setMP(0, 10);
-  party->setHP(3, 0);
-  const std::string record = partyRecord(party);
-  press(CHOOSE_KEY);
-  EXPECT_EQ(battle->getMessage(), "Tamsin healed the party!");
-  EXPECT_EQ(partyRecord(party), record) << "Heal writes hit points and nothing else";
-  EXPECT_EQ(party->getHP(3), 10);
-  EXPECT_EQ(party->getMP(0), 0);
-  EXPECT_EQ(battle->getTurn(), 1);
-
-  party->setSpell(1, "Rejuvenate");
-  party->setMaxMP(1, 10);
-  party->setMP(1, 10);
-  party->setMP(2, 0);
-  press(CHOOSE_KEY);
-  EXPECT_EQ(battle->getMessage(), "Corin restored the party's MP!");
-  EXPECT_EQ(party->getMP(1), 0);
-  EXPECT_EQ(party->getMP(2), 10);
-  EXPECT_EQ(party->getMP(0), 10);
-  EXPECT_EQ(battle->getBossHP(), 1000);
-}
+// ---------------------------------------------------------------- Run, the boss's turn
 
 TEST_F(BossBattleTest, RunOnlySaysYouCannot) {
   watchEndBattle();
@@ -305,38 +227,6 @@ TEST_F(BossBattleTest, TheBossActsOnceAfterTheLastLivingMember) {
   }
 }
 
-TEST_F(BossBattleTest, DeadMembersAreSkippedButMemberZeroStartsAnyway) {
-  struct Case {
-    const char *name;
-    std::vector<int> dead;
-    std::vector<int> atOneHP;  // alive with 1 HP
-    std::vector<int> turns;    // whose turn it is after each 'z'
-  };
-  const Case cases[] = {
-      {"members 0 and 2 dead", {0, 2}, {}, {1, 3, 1, 3, 1}},
-      {"and member 3 at 1 HP", {0, 2}, {3}, {1, 3, 1, 3, 1}},
-      {"and member 1 at 1 HP", {0, 2}, {1}, {1, 3, 1, 3, 1}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    for (int i = 0; i < PARTY_SIZE; ++i) {
-      party->setHP(i, party->getMaxHP(i));
-      party->setDEF(i, 100);  // the boss's hits do nothing
-    }
-    restartBattle();
-    killMembers(c.dead);
-    for (const int i : c.atOneHP) {
-      party->setHP(i, 1);
-    }
-    EXPECT_EQ(battle->getTurn(), 0);
-    for (const int turn : c.turns) {
-      press(CHOOSE_KEY);
-      EXPECT_EQ(battle->getTurn(), turn);
-    }
-    EXPECT_EQ(countOfType("Lose"), 0) << "1 HP is alive";
-  }
-}
-
 // ---------------------------------------------------------------- the end of the fight
 
 TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConversation) {
@@ -363,27 +253,6 @@ TEST_F(BossBattleTest, VictoryGivesXPThenTellsTheWorldThenOpensTheClosingConvers
   EXPECT_FALSE(inWorld(id));
   EXPECT_TRUE(inWorld(party->getId()));
   EXPECT_EQ(countOfType("Lose"), 0);
-}
-
-TEST_F(BossBattleTest, PartyWipeShowsTheGameOverScreenAndDeletesBattleAndParty) {
-  watchEndBattle();
-  killMembers({1, 2, 3});
-  party->setHP(0, 40);
-  arrangeRolls({{5, 0}, {4, 0}, {5, 0}});  // 50 + 0 - 10 = 40
-  press(CHOOSE_KEY);
-  EXPECT_EQ(party->getHP(0), 0);
-  EXPECT_EQ(countOfType("Lose"), 1);
-
-  const int bossId = battle->getId();
-  const int partyId = party->getId();
-  WorldManager::getInstance()->update();
-  party = nullptr;
-  battle = nullptr;
-  EXPECT_FALSE(inWorld(bossId));
-  EXPECT_FALSE(inWorld(partyId));
-  EXPECT_EQ(countOfType("Lose"), 1);
-  EXPECT_EQ(endLog.count, 0);
-  EXPECT_TRUE(conversations().empty());
 }
 
 // The team's playthrough: every member casts when it has the MP and attacks
@@ -489,14 +358,6 @@ TEST_F(BossBattleTest, ThePictureFollowsTheBossHP) {
     EXPECT_EQ(screenRows(9, 14), picture(*c.rows));
     EXPECT_EQ(trimmed(testterm::row(18)).substr(0, 10), " -> Attack");
   }
-}
-
-TEST_F(BossBattleTest, TheCommandBoxIsTheMemberInTurns) {
-  for (int i = 0; i < PARTY_SIZE; ++i) {
-    party->setDEF(i, 100);  // the boss's hits do nothing
-  }
-  expectEveryMembersCommandBox([this] { press(CHOOSE_KEY); });
-  EXPECT_EQ(battle->getTurn(), 0);
 }
 
 TEST_F(BossBattleTest, TheScreenFollowsTheTurnAndTheSelection) {

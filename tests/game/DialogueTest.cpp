@@ -10,7 +10,6 @@
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
-#include "GameManager.h"
 #include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -143,6 +142,8 @@ TEST_F(DialogueTest, ANewGameOpensWithTheFirstLineAndEndsOnTheField) {
 
 // ---- drawing and keys ----
 
+// What each key does to a conversation is in SceneKeysTest.cpp.
+
 TEST_F(DialogueTest, DrawsTheRuleTheLineAndTheKeyCapAlone) {
   Player *party = partyOnField();
   new Dialogue(party, 14, 1);
@@ -178,22 +179,6 @@ TEST_F(DialogueTest, TheRuleIs100CellsLong) {
   EXPECT_EQ(testterm::charAt(75, 21), 'x');
 }
 
-TEST_F(DialogueTest, OnlyTheLowerCaseXMovesOn) {
-  Player *party = partyOnField();
-  Dialogue *dialogue = new Dialogue(party, 0, 0);
-  for (const int key :
-       std::initializer_list<int>{'X', CHOOSE_KEY, 'Z', 'a', ' ', '\n', 27, KEYCODE_UP,
-                                  KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
-    SCOPED_TRACE("key " + std::to_string(key));
-    keyToWorld(key);
-    EXPECT_EQ(dialogue->getIndex(), 0);
-    EXPECT_EQ(worldCount(), 2);
-    EXPECT_EQ(party->getMode(), MODE_DIALOGUE);
-  }
-  keyToWorld(NEXT_KEY);
-  EXPECT_EQ(dialogue->getIndex(), 1);
-}
-
 TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
   Player *party = partyOnField();
   Dialogue *dialogue = new Dialogue(party, 8, 1);
@@ -206,13 +191,6 @@ TEST_F(DialogueTest, HandlesKeyboardEventsOnly) {
   key.setKey(NEXT_KEY);
   EXPECT_EQ(dialogue->eventHandler(&key), 1);
   EXPECT_EQ(dialogue->getIndex(), 9);
-}
-
-TEST_F(DialogueTest, QEndsTheGameThroughTheParty) {
-  new Player;
-  keyToWorld(QUIT_KEY);
-  EXPECT_TRUE(GameManager::getInstance()->getGameOver());
-  EXPECT_EQ(objectsOf<Dialogue>().at(0)->getIndex(), 0);
 }
 
 TEST_F(DialogueTest, TwoConversationsTakeTheSameKeysAndTheLaterIsSeenOnTop) {

@@ -78,6 +78,7 @@ TEST_F(LoseTest, TakesKeyboardEventsOnly) {
   EXPECT_EQ(lose->eventHandler(&key), 1);
 }
 
+// What each key does here is in SceneKeysTest.cpp.
 TEST_F(LoseTest, XGoesBackToTheTitlePage) {
   const int id = lose->getId();
   broadcastKey(NEXT_KEY);
@@ -111,31 +112,6 @@ TEST_F(LoseTest, XThenZStartsANewGameFromTheStart) {
     EXPECT_EQ(party->getHP(i), party->getMaxHP(i));
   }
   EXPECT_EQ(party->getMode(), MODE_DIALOGUE) << "the opening conversation plays again";
-}
-
-TEST_F(LoseTest, QEndsTheGame) {
-  broadcastKey(QUIT_KEY);
-  EXPECT_TRUE(GameManager::getInstance()->getGameOver());
-  WorldManager::getInstance()->update();
-  EXPECT_TRUE(inWorld(lose->getId()));
-  EXPECT_TRUE(objectsOf<TitleScreen>().empty());
-}
-
-TEST_F(LoseTest, EveryOtherKeyIsIgnored) {
-  const int keys[] = {'X',          'Q',           CHOOSE_KEY, 'Z',  KEYCODE_UP, KEYCODE_DOWN,
-                      KEYCODE_LEFT, KEYCODE_RIGHT, ' ',        '\n', 27,         'w'};
-  testterm::drawWorld();
-  const std::string before = screen();
-  for (const int key : keys) {
-    SCOPED_TRACE("key " + std::to_string(key));
-    broadcastKey(key);
-    WorldManager::getInstance()->update();
-    EXPECT_FALSE(GameManager::getInstance()->getGameOver());
-    EXPECT_EQ(worldObjects().size(), 1u);
-    EXPECT_TRUE(inWorld(lose->getId()));
-    testterm::drawWorld();
-    EXPECT_EQ(screen(), before);
-  }
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include "EventEndBattle.h"
 #include "EventKeyboard.h"
 #include "EventStep.h"
-#include "GameManager.h"
 #include "Keys.h"
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
@@ -78,27 +77,6 @@ unsigned seedForFirstRemainder(int remainder) {
     }
   }
 }
-
-// Seeds the generator and tells, after the test's steps, how many rolls they used.
-class RollCounter {
- public:
-  explicit RollCounter(unsigned first) : seed(first) { std::srand(first); }
-  // Takes the next value; call once, after the steps.
-  int used() const {
-    const int next = std::rand();
-    std::srand(seed);
-    for (int i = 0; i < kLimit; ++i) {
-      if (std::rand() == next) {
-        return i;
-      }
-    }
-    return -1;
-  }
-
- private:
-  static constexpr int kLimit = 50;
-  unsigned seed;
-};
 
 // Every RNG seeds the generator anew with the clock's seconds, whatever was
 // drawn before: the walker's rolls change from launch to launch.
@@ -368,32 +346,8 @@ TEST_F(PlayerTest, DrawsNothingInBattleOrConversation) {
 
 // ---- walking ----
 
-TEST_F(PlayerTest, EachArrowKeyIsOneStepAndOneRoll) {
-  struct Case {
-    const char *name;
-    int key;
-    int dx, dy;
-  };
-  const Case cases[] = {
-      {"up", KEYCODE_UP, 0, -1},
-      {"down", KEYCODE_DOWN, 0, 1},
-      {"left", KEYCODE_LEFT, -1, 0},
-      {"right", KEYCODE_RIGHT, 1, 0},
-  };
-  const unsigned quiet = seedForEncounters({false, false});
-  Player *party = partyOnField();
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    party->setPosition(Position(10, 10));
-    const RollCounter rolls(quiet);
-    keyToWorld(c.key);
-    EXPECT_EQ(rolls.used(), 1);
-    EXPECT_EQ(party->getPosition().getX(), 10 + c.dx);
-    EXPECT_EQ(party->getPosition().getY(), 10 + c.dy);
-    EXPECT_EQ(party->getMode(), MODE_FIELD);
-    EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
-  }
-}
+// What each key does in each mode (an arrow on the field is one step and one
+// roll) is in SceneKeysTest.cpp.
 
 TEST_F(PlayerTest, ARefusedStepStillRolls) {
   const unsigned quiet = seedForEncounters({false});
@@ -571,52 +525,6 @@ TEST_F(PlayerTest, RunningFromEveryBattleMeetsTheNextAtTheSecondStep) {
     keyToWorld(KEYCODE_RIGHT);
     EXPECT_TRUE(objectsOf<Battle>().empty()) << "an encounter at the first step";
     keyToWorld(KEYCODE_RIGHT);
-  }
-}
-
-TEST_F(PlayerTest, ArrowKeysDoNothingOutsideTheField) {
-  const unsigned eager = seedForEncounters({true});
-  Player *party = partyOnField();
-  for (const int mode : {MODE_BATTLE, MODE_DIALOGUE}) {
-    for (const int key : {KEYCODE_UP, KEYCODE_DOWN, KEYCODE_LEFT, KEYCODE_RIGHT}) {
-      SCOPED_TRACE("mode " + std::to_string(mode) + ", key " + std::to_string(key));
-      party->setMode(mode);
-      const RollCounter rolls(eager);
-      keyToWorld(key);
-      EXPECT_EQ(rolls.used(), 0);
-      EXPECT_EQ(party->getPosition().getX(), 0);
-      EXPECT_EQ(party->getPosition().getY(), 20);
-      EXPECT_EQ(party->getMode(), mode);
-      EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
-    }
-  }
-}
-
-TEST_F(PlayerTest, QEndsTheGameInEveryMode) {
-  Player *party = partyOnField();
-  for (const int mode : {MODE_FIELD, MODE_BATTLE, MODE_DIALOGUE}) {
-    SCOPED_TRACE("mode " + std::to_string(mode));
-    GameManager::getInstance()->setGameOver(false);
-    party->setMode(mode);
-    keyToWorld(QUIT_KEY);
-    EXPECT_TRUE(GameManager::getInstance()->getGameOver());
-  }
-}
-
-TEST_F(PlayerTest, OtherKeysAreIgnored) {
-  const unsigned eager = seedForEncounters({true});
-  Player *party = partyOnField();
-  for (const int key : std::initializer_list<int>{'Q', NEXT_KEY, 'X', CHOOSE_KEY, 'Z', 'w', 'a',
-                                                  's', 'd', ' ', '\n', 27}) {
-    SCOPED_TRACE("key " + std::to_string(key));
-    const RollCounter rolls(eager);
-    keyToWorld(key);
-    EXPECT_EQ(rolls.used(), 0);
-    EXPECT_EQ(party->getPosition().getX(), 0);
-    EXPECT_EQ(party->getPosition().getY(), 20);
-    EXPECT_EQ(party->getMode(), MODE_FIELD);
-    EXPECT_FALSE(GameManager::getInstance()->getGameOver());
-    EXPECT_EQ(WorldManager::getInstance()->getAllObjects().getCount(), 1);
   }
 }
 

@@ -92,51 +92,19 @@ TEST_F(TitleScreenTest, EveryNewGameGetsAFreshParty) {
   EXPECT_EQ(objectsOf<Dialogue>().size(), 1u);
 }
 
-TEST_F(TitleScreenTest, QEndsTheGameFromEitherPage) {
-  for (const int page : {0, 1}) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    testterm::clearWorld();
-    GameManager::getInstance()->setGameOver(false);
-    TitleScreen *title = new TitleScreen;
-    if (page == 1) {
-      keyToWorld(NEXT_KEY);
-    }
-    keyToWorld(QUIT_KEY);
-    EXPECT_TRUE(GameManager::getInstance()->getGameOver());
-    EXPECT_EQ(title->getInstructions(), page);
-    EXPECT_EQ(worldCount(), 1);
-  }
-}
-
-TEST_F(TitleScreenTest, OtherKeysAndEventsChangeNothing) {
-  const int keys[] = {'X',          'Z',           'Q', KEYCODE_UP, KEYCODE_DOWN,
-                      KEYCODE_LEFT, KEYCODE_RIGHT, 'a', ' ',        '\n',
-                      'y',          'w',           27};
-  for (const int page : {0, 1}) {
-    testterm::clearWorld();
-    TitleScreen *title = new TitleScreen;
-    if (page == 1) {
-      keyToWorld(NEXT_KEY);
-    }
-    for (const int key : keys) {
-      SCOPED_TRACE("page " + std::to_string(page) + ", key " + std::to_string(key));
-      keyToWorld(key);
-      EXPECT_EQ(title->getInstructions(), page);
-      EXPECT_EQ(worldCount(), 1);
-      EXPECT_FALSE(GameManager::getInstance()->getGameOver());
-    }
-    EventStep step;
-    EXPECT_EQ(title->eventHandler(&step), 0);
-  }
-}
-
+// What each key does on either page is in SceneKeysTest.cpp.
 TEST_F(TitleScreenTest, HandlesKeyboardEventsOnly) {
   TitleScreen *title = new TitleScreen;
-  EventKeyboard key;
-  key.setKey('a');
-  EXPECT_EQ(title->eventHandler(&key), 1);
-  EventStep step;
-  EXPECT_EQ(title->eventHandler(&step), 0);
+  for (const int page : {0, 1}) {
+    SCOPED_TRACE("page " + std::to_string(page));
+    ASSERT_EQ(title->getInstructions(), page);
+    EventKeyboard key;
+    key.setKey('a');
+    EXPECT_EQ(title->eventHandler(&key), 1);
+    EventStep step;
+    EXPECT_EQ(title->eventHandler(&step), 0);
+    keyToWorld(NEXT_KEY);
+  }
 }
 
 // ---- the title page ----

@@ -25,12 +25,20 @@ fail() {
   exit 1
 }
 
-stage=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-install.XXXXXX")
+stage=$(mktemp -d "${TMPDIR:-/tmp}/wildjog-check-install-XXXXXX")
 runs=0  # the games started, each in a tmux server of its own: $stage/tmux.N.sock
+# in_stage_tmux SOCKET ARGS...: tmux on the socket $stage/SOCKET, named from
+# the stage, since a socket's whole path may be no longer than about 100 bytes
+# and $TMPDIR can be as long.
+in_stage_tmux() {
+  local socket=$1
+  shift
+  (cd "$stage" && "$tmux_bin" -S "$socket" -f /dev/null "$@")
+}
 cleanup() {
   local socket
   for socket in "$stage"/tmux.*.sock; do
-    [ -S "$socket" ] && "$tmux_bin" -S "$socket" kill-server 2>/dev/null || true
+    [ -S "$socket" ] && in_stage_tmux "${socket##*/}" kill-server 2>/dev/null || true
   done
   rm -rf "$stage"
 }
@@ -361,18 +369,18 @@ fi
 play() {
   local screen=""
   runs=$((runs + 1))
-  local socket=$stage/tmux.$runs.sock
+  local socket=tmux.$runs.sock
   rm -f "$stage/status"
-  TERM=xterm-256color "$tmux_bin" -S "$socket" -f /dev/null new-session -d -x 80 -y 24 \
+  TERM=xterm-256color in_stage_tmux "$socket" new-session -d -x 80 -y 24 \
     "$1; echo \$? >'$stage/status'; sleep 30"
   for _ in $(seq 100); do
-    screen=$("$tmux_bin" -S "$socket" capture-pane -p 2>/dev/null || true)
+    screen=$(in_stage_tmux "$socket" capture-pane -p 2>/dev/null || true)
     grep -q "Press 'Z' to start!" <<<"$screen" && break
     sleep 0.1
   done
   grep -q "Press 'Z' to start!" <<<"$screen" || { echo "$screen" >&2; fail "no title page"; }
   echo "title page shown"
-  "$tmux_bin" -S "$socket" send-keys q
+  in_stage_tmux "$socket" send-keys q
   for _ in $(seq 100); do
     [ -s "$stage/status" ] && break
     sleep 0.1

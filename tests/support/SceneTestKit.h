@@ -30,8 +30,8 @@ struct Roll {
   int value;
 };
 
-// Seeds the generator so that the next rolls come out as listed.
-inline void arrangeRolls(const std::vector<Roll> &rolls) {
+// The first seed whose first rolls come out as listed (0 when none does).
+inline unsigned seedForRolls(const std::vector<Roll> &rolls) {
   for (unsigned seed = 1; seed < 5000000; ++seed) {
     std::srand(seed);
     bool matches = true;
@@ -42,12 +42,36 @@ inline void arrangeRolls(const std::vector<Roll> &rolls) {
       }
     }
     if (matches) {
-      std::srand(seed);
-      return;
+      return seed;
     }
   }
   ADD_FAILURE() << "no seed gives these rolls";
+  return 0;
 }
+
+// Seeds the generator so that the next rolls come out as listed.
+inline void arrangeRolls(const std::vector<Roll> &rolls) { std::srand(seedForRolls(rolls)); }
+
+// Seeds the generator and tells, after the test's steps, how many rolls they used.
+class RollCounter {
+ public:
+  explicit RollCounter(unsigned first) : seed(first) { std::srand(first); }
+  // Takes the next value; call once, after the steps.
+  int used() const {
+    const int next = std::rand();
+    std::srand(seed);
+    for (int i = 0; i < kLimit; ++i) {
+      if (std::rand() == next) {
+        return i;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  static constexpr int kLimit = 50;
+  unsigned seed;
+};
 
 // The two ways a test presses a key. keyToScene: straight to one scene's
 // handler, nothing else sees it and no frame ends. keyToWorld: a frame of the

@@ -18,6 +18,7 @@
 #include "ObjectList.h"
 #include "ObjectListIterator.h"
 #include "PseudoTerminal.h"
+#include "TempDir.h"
 #include "WorldManager.h"
 
 namespace testterm {
@@ -58,15 +59,14 @@ WINDOW *window() { return GraphicsManager::getInstance()->getCurrentBuffer(); }
 
 }  // namespace
 
-void start() {
+void start(const std::string &purpose) {
   Terminal &t = terminal();
-  char pattern[] = "/tmp/wildjog-test-XXXXXX";
-  const char *dir = mkdtemp(pattern);
-  if (dir == nullptr || chdir(dir) != 0) {
-    std::perror("test working directory");
+  const std::string dir = tempdir::make(purpose);
+  if (dir.empty() || chdir(dir.c_str()) != 0) {
+    std::perror(("test working directory under " + tempdir::base()).c_str());
     std::exit(2);
   }
-  t.dir = std::string(dir) + "/";
+  t.dir = dir + "/";
 
   struct winsize size = {};
   size.ws_row = kRows;

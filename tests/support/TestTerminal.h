@@ -13,8 +13,9 @@ constexpr int kRows = 24;
 
 // Opens the pseudo-terminal, points the graphics manager at it, sets TERM and
 // moves into a fresh temporary working directory (so "quillwork.log" lands
-// there). Called once, from the test main, before any manager exists.
-void start();
+// there), named after the program and `purpose` and removed when the program
+// ends (TempDir.h). Called once, from the test main, before any manager exists.
+void start(const std::string &purpose = "");
 
 // The working directory made by start(), with a trailing '/'.
 std::string workDir();

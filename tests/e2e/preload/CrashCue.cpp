@@ -7,6 +7,9 @@
 //   given the terminal back, it makes the file `path`, waits (up to ten
 //   seconds) for a line typed at the terminal, leaves it unread, and dies of a
 //   segmentation fault.
+// - WILDJOG_SHORT_WRITES=n: every write to a terminal takes at most n bytes
+//   and says so, as a terminal may that takes its bytes in pieces; the writer
+//   must write the rest itself.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -32,9 +35,26 @@ int dive(volatile char *above) {
   return frame[1];
 }
 
+// WILDJOG_SHORT_WRITES, read once (the first write comes long before any
+// crash handler could run): 0 for whole writes.
+size_t mostPerWrite() {
+  static const size_t most = [] {
+    const char *text = std::getenv("WILDJOG_SHORT_WRITES");
+    return text != nullptr ? static_cast<size_t>(std::atol(text)) : size_t{0};
+  }();
+  return most;
+}
+
 }  // namespace
 
 extern "C" {
+
+ssize_t write(int fd, const void *buffer, size_t count) {
+  using Write = ssize_t (*)(int, const void *, size_t);
+  static const Write real = reinterpret_cast<Write>(dlsym(RTLD_NEXT, "write"));
+  const size_t most = mostPerWrite();
+  return real(fd, buffer, most > 0 && count > most && isatty(fd) != 0 ? most : count);
+}
 
 ssize_t read(int fd, void *buffer, size_t count) {
   using Read = ssize_t (*)(int, void *, size_t);

@@ -1,13 +1,16 @@
 // A crash gives the terminal back, exactly as it was, before the process dies
-// of it: the crash signals sent from outside, and a stack overflow, which
-// leaves the handler no stack of the game's own to run on. A crash after the
+// of it, where that is out of the ordinary: a stack overflow, which leaves
+// the handler no stack of the game's own to run on, an input open for reading
+// only, a terminal that takes its bytes a few at a time, and terminal
+// descriptions whose undoing holds padding or is overlong. A crash after the
 // game has already given the terminal back writes nothing and leaves a line
 // typed meanwhile for the shell. Each game leads its own session, so no shell
-// repairs the terminal behind it (SignalEndTest plays the crash signals from
-// an interactive bash).
+// repairs the terminal behind it. (Each crash signal sent, from its own
+// session and from a shell, is a row of WaysOutTest's.)
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <fstream>
 #include <string>
 
 #include "OwnSession.h"
@@ -59,8 +62,10 @@ class Crash : public OwnSession {
 
 struct Cause {
   const char *name;
-  int sent;    // the signal sent with kill, or 0
-  int diesOf;  // the signal the process dies of
+  int sent;            // the signal sent with kill, or 0
+  int diesOf;          // the signal the process dies of
+  bool inputReadOnly;  // the game's input opened apart, for reading only (`wildjog 0</dev/tty`)
+  int writesOf;        // the terminal takes at most this many bytes a write, or 0 for any
 };
 
 void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
@@ -68,13 +73,12 @@ void PrintTo(const Cause &cause, std::ostream *out) { *out << cause.name; }
 constexpr const char *kOverflowKey = "!";  // ignored by the title page
 
 const Cause kCauses[] = {
-    {"SegvSent", SIGSEGV, SIGSEGV},
-    {"BusSent", SIGBUS, SIGBUS},
-    {"FpeSent", SIGFPE, SIGFPE},
-    {"IllSent", SIGILL, SIGILL},
-    {"AbrtSent", SIGABRT, SIGABRT},
     // The game's read recurses until the stack runs out (preload/CrashCue.cpp).
-    {"StackOverflow", 0, SIGSEGV},
+    {"StackOverflow", 0, SIGSEGV, false, 0},
+    // The restore writes where the picture goes, not to the input.
+    {"SegvSentWithTheInputReadOnly", SIGSEGV, SIGSEGV, true, 0},
+    // It writes all of its bytes however few the terminal takes at a time.
+    {"SegvSentToATerminalTakingEightBytesAtATime", SIGSEGV, SIGSEGV, false, 8},
 };
 
 class CrashCause : public Crash, public ::testing::WithParamInterface<Cause> {};
@@ -86,9 +90,15 @@ TEST_P(CrashCause, GivesTheTerminalBackAsItWasAndDiesOfIt) {
       GTEST_SKIP() << "the overflow is preloaded with LD_PRELOAD, which only Linux's loader "
                       "takes this way";
     }
+  } else if (cause.writesOf > 0) {
+    if (!preloadCue("WILDJOG_SHORT_WRITES", std::to_string(cause.writesOf))) {
+      GTEST_SKIP() << "the short writes are preloaded with LD_PRELOAD, which only Linux's "
+                      "loader takes this way";
+    }
   } else {
     environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};
   }
+  inputReadOnly = cause.inputReadOnly;
   ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
   if (cause.sent != 0) {
     ASSERT_EQ(::kill(pid, cause.sent), 0);
@@ -102,6 +112,64 @@ TEST_P(CrashCause, GivesTheTerminalBackAsItWasAndDiesOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Causes, CrashCause, ::testing::ValuesIn(kCauses), RowName());
+
+// Terminal descriptions whose undoing is out of the ordinary: padding in it
+// (a delay that curses turns into time, and that written as it stands shows
+// on the screen), or so long that not all of it fits the room the crash
+// restore keeps: then the normal screen and the cursor come back whole, and
+// nothing is cut in the middle of a sequence.
+struct Description {
+  const char *name;
+  const char *term;
+  const char *source;  // compiled for the test with tic, or "" for an installed one
+};
+
+void PrintTo(const Description &row, std::ostream *out) { *out << row.name; }
+
+std::string longSgr0() {
+  std::string source = "longsgr|attributes reset the long way,\n\tsgr0=\\E(B\\E[m";
+  for (int i = 0; i < 148; ++i) {
+    source += "\\E[0m";  // 600 bytes in all
+  }
+  return source + ",\n\tuse=xterm-256color,\n";
+}
+
+const Description kDescriptions[] = {
+    {"PaddedVt100", "vt100", ""},  // sgr0 is \E[m\017$<2>
+    {"LongSgr0", "longsgr", "long"},
+};
+
+class CrashDescribed : public Crash, public ::testing::WithParamInterface<Description> {};
+
+TEST_P(CrashDescribed, UndoesWholeSequencesWithoutPadding) {
+  const Description row = GetParam();
+  environment = {{"ASAN_OPTIONS", kCrashAsanOptions}, {"TERM", row.term}};
+  if (*row.source != '\0') {
+    const std::string database = dir + "/terminfo";
+    {
+      std::ofstream source(dir + "/long.ti");
+      source << longSgr0();
+    }
+    const std::string compiled =
+        shellOutput("tic -x -o " + quoted(database) + " " + quoted(dir + "/long.ti") + " 2>&1");
+    if (!exists(database + "/l/longsgr") && !exists(database + "/6c/longsgr")) {
+      GTEST_SKIP() << "tic could not compile the description: " << compiled;
+    }
+    environment.push_back({"TERMINFO", database});
+  }
+  // A vt100 has no alternate screen to wait for: the title page says the
+  // game is up.
+  ASSERT_NO_FATAL_FAILURE(launch(noCoreFiles));
+  ASSERT_TRUE(waitForOutput("to start!", 10000, 0)) << "no title page";
+  ASSERT_EQ(::kill(pid, SIGSEGV), 0);
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game still runs after the crash";
+  drainTheRest();
+  EXPECT_TRUE(diedOf(SIGSEGV));
+  EXPECT_EQ(output.find("$<"), std::string::npos) << "padding written as text";
+  EXPECT_TRUE(givenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Odd, CrashDescribed, ::testing::ValuesIn(kDescriptions), RowName());
 
 // Once the game has given the terminal back, a crash (here in the process's
 // exit) is no longer the game's to clean up after: the terminal is the

@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "Launched.h"
+#include "Reliability.h"
 
 namespace e2e {
 namespace reliability {
@@ -59,7 +59,7 @@ const FarTime kFarTimes[] = {
     {"Past2106", 4294967296LL + 365 * 86400},     // past 32 bits without a sign too
 };
 
-class FarClock : public Launched, public ::testing::WithParamInterface<FarTime> {};
+class FarClock : public E2E, public ::testing::WithParamInterface<FarTime> {};
 
 TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
   if (!kOnLinux) {
@@ -87,10 +87,10 @@ TEST_P(FarClock, LogShowsTheRealStartingSeconds) {
   const long long before = static_cast<long long>(std::time(nullptr)) + shift;
   // The sanitizers' runtime wants to come first among the libraries; the
   // preloaded one only replaces two clock functions.
-  ASSERT_TRUE(launch(game, game.dir(),
-                     "env LD_PRELOAD=" + quoted(library) + " WILDJOG_CLOCK_SHIFT=" +
-                         std::to_string(shift) + " ASAN_OPTIONS=" + kPreloadAsanOptions,
-                     &pid));
+  game.addGameEnv("LD_PRELOAD", library);
+  game.addGameEnv("WILDJOG_CLOCK_SHIFT", std::to_string(shift));
+  game.addGameEnv("ASAN_OPTIONS", kPreloadAsanOptions);
+  ASSERT_TRUE(game.start());
   ASSERT_TRUE(reach(game, Scene::TitlePage));
   ASSERT_TRUE(game.quitCleanly());
   const long long after = static_cast<long long>(std::time(nullptr)) + shift;

@@ -17,10 +17,15 @@ namespace {
 
 const std::string kEarlierLog = "|Time:  01 : 02 : 03|  Message:  an earlier run\n";
 
-// The sanitizers, should they find anything, abort so that the status shows it.
-const std::string kSanitizerEnv =
-    "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 "
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
+// The game started with these arguments (shell words) as the harness starts
+// it; the options need no terminal, but the harness's TERM is there all the
+// same.
+GameLaunch withArguments(const std::string &arguments) {
+  GameLaunch launch;
+  launch.term = "xterm-256color";
+  launch.arguments = arguments;
+  return launch;
+}
 
 std::vector<std::string> linesOf(const std::string &text) {
   std::vector<std::string> lines;
@@ -34,7 +39,7 @@ std::vector<std::string> linesOf(const std::string &text) {
 
 // An entry of the build's cache ("NAME:TYPE"), or "": the binary is BUILD/game/wildjog.
 std::string cached(const std::string &entry) {
-  std::string build = WILDJOG_E2E_BINARY;
+  std::string build = gameBinary();
   build.erase(build.rfind('/'));
   build.erase(build.rfind('/'));
   std::ifstream cache(build + "/CMakeCache.txt");
@@ -108,6 +113,8 @@ const Options kOptions[] = {
     {"UnknownOptionInACluster", "--help -yq", "out.txt", 2, "", "invalid option '-y'"},
     {"UnknownOptionUnderAnOddName", "-xh", "out.txt", 2, "", "invalid option '-x'", "--odd"},
     {"HelpWithAValue", "--help=yes", "out.txt", 2, "", "invalid option '--help=yes'"},
+    // Three dashes are no option getopt knows: named as written, too.
+    {"ThreeDashes", "---x", "out.txt", 2, "", "invalid option '---x'"},
     {"AnArgument", "north", "out.txt", 2, "", "unexpected argument 'north'"},
     {"ArgumentAfterVersion", "--version north", "out.txt", 2, "", "unexpected argument 'north'"},
     {"VersionToAFullDevice", "--version", "/dev/full", 1, "", "cannot write to standard output"},
@@ -129,15 +136,15 @@ TEST_P(OptionsAnswered, AtOnceWithoutTouchingTheLog) {
   { std::ofstream(dir + "/quillwork.log") << kEarlierLog; }
   const int limit = 10 * slowdown();
   int status = -1;
-  // bash's exec gives the game another argv[0].
-  const std::string binary = options.argv0 == nullptr
-                                 ? quoted(WILDJOG_E2E_BINARY)
-                                 : "bash -c 'exec -a \"$0\" \"$@\"' " + quoted(options.argv0) +
-                                       " " + quoted(WILDJOG_E2E_BINARY);
+  GameLaunch launch = withArguments(options.args);
+  launch.wrapper = "timeout -s KILL " + std::to_string(limit);
+  if (options.argv0 != nullptr) {
+    // bash's exec gives the game another argv[0].
+    launch.wrapper += " bash -c 'exec -a \"$0\" \"$@\"' " + quoted(options.argv0);
+  }
   const std::string echoed =
-      shellOutput("cd " + quoted(dir) + " && env " + kSanitizerEnv + " timeout -s KILL " +
-                      std::to_string(limit) + " " + binary + " " + options.args +
-                      " < /dev/null > " + options.stdoutTo + " 2> err.txt; echo $?",
+      shellOutput("cd " + quoted(dir) + " && " + launch.commandLine() + " < /dev/null > " +
+                      options.stdoutTo + " 2> err.txt; echo $?",
                   &status);
   const Outcome run = collect(dir, std::atoi(echoed.c_str()));
   ASSERT_EQ(status, 0);
@@ -169,10 +176,13 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionsAnswered, ::testing::ValuesIn(kOptions)
 // absence of warranty; the three spellings say the same.
 TEST_F(E2E, VersionNamesTheProjectsVersionCopyrightAndLicence) {
   const std::string dir = game.dir();
-  const std::string binary = quoted(WILDJOG_E2E_BINARY);
-  const std::string version = shellOutput("cd " + quoted(dir) + " && " + binary + " -v </dev/null");
-  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " -V </dev/null"), version);
-  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " --version </dev/null"), version);
+  auto answer = [&](const std::string &option) {
+    return shellOutput("cd " + quoted(dir) + " && " + withArguments(option).commandLine() +
+                       " </dev/null");
+  };
+  const std::string version = answer("-v");
+  EXPECT_EQ(answer("-V"), version);
+  EXPECT_EQ(answer("--version"), version);
   const std::string expected = cached("CMAKE_PROJECT_VERSION:STATIC");
   ASSERT_FALSE(expected.empty()) << "no project version in the build's CMakeCache.txt";
   const std::string holder = licenceHolder();
@@ -190,9 +200,12 @@ TEST_F(E2E, VersionNamesTheProjectsVersionCopyrightAndLicence) {
 
 TEST_F(E2E, HelpNamesTheKeysTheLogTheManualPageAndWhereToReportBugs) {
   const std::string dir = game.dir();
-  const std::string binary = quoted(WILDJOG_E2E_BINARY);
-  const std::string help = shellOutput("cd " + quoted(dir) + " && " + binary + " -h </dev/null");
-  EXPECT_EQ(shellOutput("cd " + quoted(dir) + " && " + binary + " --help </dev/null"), help);
+  auto answer = [&](const std::string &option) {
+    return shellOutput("cd " + quoted(dir) + " && " + withArguments(option).commandLine() +
+                       " </dev/null");
+  };
+  const std::string help = answer("-h");
+  EXPECT_EQ(answer("--help"), help);
   for (const char *part : {"--help", "--version", "-V", "arrow keys", "  z ", "  x ", "  q ",
                            "quillwork.log", "See wildjog(6)."}) {
     EXPECT_NE(help.find(part), std::string::npos) << "the usage lacks '" << part << "':\n" << help;
@@ -218,7 +231,8 @@ TEST_F(E2E, HelpNamesTheKeysTheLogTheManualPageAndWhereToReportBugs) {
 
 struct Refusal {
   const char *name;
-  const char *env;       // in front of the binary, after `env`
+  const char *term;      // TERM, or nullptr for none
+  const char *terminfo;  // TERMINFO, or nullptr for none
   const char *redirect;  // after the binary's own 2> err.txt
   const char *said;      // in the one line on standard error
 };
@@ -226,17 +240,18 @@ struct Refusal {
 void PrintTo(const Refusal &refusal, std::ostream *out) { *out << refusal.name; }
 
 const Refusal kRefusals[] = {
-    {"InputFromAFile", "", "< /dev/null", "standard input is not a terminal"},
-    {"OutputToAFile", "", "> out.txt", "standard output is not a terminal"},
-    {"OutputIntoAPipe", "", "| cat > out.txt", "standard output is not a terminal"},
-    {"TermUnset", "-u TERM", "", "TERM is not set"},
-    {"TermEmpty", "TERM=", "", "TERM is not set"},
-    {"TermUnknown", "TERM=no-such-terminal", "", "unknown TERM 'no-such-terminal'"},
-    {"TermDumb", "TERM=dumb", "", "terminal type 'dumb' cannot move the cursor"},
+    {"InputFromAFile", "xterm-256color", nullptr, "< /dev/null",
+     "standard input is not a terminal"},
+    {"OutputToAFile", "xterm-256color", nullptr, "> out.txt", "standard output is not a terminal"},
+    {"OutputIntoAPipe", "xterm-256color", nullptr, "| cat > out.txt",
+     "standard output is not a terminal"},
+    {"TermUnset", nullptr, nullptr, "", "TERM is not set"},
+    {"TermEmpty", "", nullptr, "", "TERM is not set"},
+    {"TermUnknown", "no-such-terminal", nullptr, "", "unknown TERM 'no-such-terminal'"},
+    {"TermDumb", "dumb", nullptr, "", "terminal type 'dumb' cannot move the cursor"},
     // a printing terminal, described by the entry each test compiles (below);
     // a name short enough for the line to fit in 80 columns
-    {"TermHardCopy", "TERMINFO=terminfo TERM=hcpy", "",
-     "terminal type 'hcpy' cannot move the cursor"},
+    {"TermHardCopy", "hcpy", "terminfo", "", "terminal type 'hcpy' cannot move the cursor"},
 };
 
 // A terminal that prints on paper: found, but curses will not run on it.
@@ -256,11 +271,22 @@ TEST_P(Refused, InOneLineWithStatusOneAndTheEarlierLogKept) {
   const std::string tic =
       shellOutput("cd " + quoted(dir) + " && tic -o terminfo hardcopy.src 2>&1", &compiled);
   ASSERT_EQ(compiled, 0) << "tic: " << tic;
-  // env's own options come before its assignments.
-  const std::string line = "cd " + quoted(dir) + " && stty -g > stty.before; env " + refusal.env +
-                           " " + kSanitizerEnv + " " + quoted(WILDJOG_E2E_BINARY) + " 2> err.txt " +
-                           refusal.redirect +
-                           "; echo ${PIPESTATUS[0]} > rc.tmp; stty -g > stty.after; mv rc.tmp rc";
+  GameLaunch launch;
+  if (refusal.term != nullptr) {
+    launch.term = refusal.term;
+  } else {
+    launch.unset = {"TERM"};
+  }
+  if (refusal.terminfo != nullptr) {
+    launch.environment = {{"TERMINFO", refusal.terminfo}};
+  }
+  // The command written out, so that the line typed at the pane's shell is
+  // short and the same whatever the game's environment.
+  std::ofstream(dir + "/refused.sh") << launch.commandLine() << " 2> err.txt " << refusal.redirect
+                                     << "; echo ${PIPESTATUS[0]} > rc.tmp\n";
+  const std::string line =
+      "cd \"$WILDJOG_E2E_DIR\" && stty -g > stty.before; bash refused.sh; stty -g > stty.after; "
+      "mv rc.tmp rc";
   game.type(line);
   game.press("Enter");
   const auto begin = Clock::now();

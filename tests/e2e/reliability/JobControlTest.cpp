@@ -12,11 +12,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "PseudoTerminal.h"
 #include "TerminalBack.h"
+#include "TestDir.h"
 
 namespace e2e {
 namespace reliability {
@@ -177,6 +179,180 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills), RowName());
 
+// Stopped within a few seconds, as a job in the background that wants its
+// terminal is.
+::testing::AssertionResult stopsSoon(int pid) {
+  const auto begin = Clock::now();
+  while (!processStopped(pid) && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  if (!processStopped(pid)) {
+    return ::testing::AssertionFailure() << "the game started in the background is not stopped";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Started with `&`, the game takes nothing of the terminal while it is in
+// the background: it waits stopped, and killed meanwhile it ends of the
+// signal, the terminal as the shell has it.
+class KilledInTheBackground : public E2E, public ::testing::WithParamInterface<Kill> {};
+
+TEST_P(KilledInTheBackground, EndsOfTheSignalHavingTouchedNothing) {
+  const Kill row = GetParam();
+  ASSERT_TRUE(game.startInTheBackground());
+  const int pid = game.pid();
+  ASSERT_TRUE(stopsSoon(pid));
+  game.type(row.command);
+  game.press("Enter");
+  const long long ms = msUntilGone(pid, 5000 * slowdown());
+  printFigure(std::string("a game in the background ended by ") + row.command, ms);
+  ASSERT_GE(ms, 0) << "the killed game is still there";
+  EXPECT_LE(ms, 2000 * slowdown());
+  game.type("stty -g > stty.after; jobs");
+  game.press("Enter");
+  ASSERT_TRUE(shellShows(game, row.report));
+  // Written whole before it has its name: never read half done.
+  game.type("jobs > jobs.tmp; mv jobs.tmp jobs.left");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (!exists(game.dir() + "/jobs.left") && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  EXPECT_EQ(readText(game.dir() + "/jobs.left"), "") << "the shell still has the job";
+  EXPECT_TRUE(terminalGivenBack(game));
+  EXPECT_EQ(game.log().find("Game Manager has started!"), std::string::npos)
+      << "the game started while in the background:\n"
+      << game.log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KilledInTheBackground, ::testing::ValuesIn(kKills), RowName());
+
+TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
+  ASSERT_TRUE(game.startInTheBackground());
+  ASSERT_TRUE(stopsSoon(game.pid()));
+  EXPECT_FALSE(game.alternateScreen()) << "the game took the terminal from the background";
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  EXPECT_TRUE(game.quitCleanly());
+}
+
+// Shells of the tests' own making, with job control: each leads the
+// terminal's session and starts the game as a job, a process group of its
+// own, and tells how the game behaved by its exit status.
+
+// The calling process becomes the session's leader with the terminal as its
+// own, as a login shell is.
+void becomeTheTerminalsShell(int slave) {
+  ::setsid();
+  ::ioctl(slave, TIOCSCTTY, 0);
+  ::signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+}
+
+// The game as a job of its own group, in the terminal's foreground or not;
+// its standard error in the directory's "stderr". In the child made for it.
+[[noreturn]] void beTheJob(int slave, const std::string &dir, bool inTheForeground) {
+  ::setpgid(0, 0);
+  if (inTheForeground) {
+    ::tcsetpgrp(slave, ::getpid());
+  }
+  ::signal(SIGTTOU, SIG_DFL);
+  const rlimit noCore = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::dup2(slave, STDIN_FILENO);
+  ::dup2(slave, STDOUT_FILENO);
+  if (::chdir(dir.c_str()) != 0) {
+    ::_exit(127);
+  }
+  const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(errors, STDERR_FILENO);
+  GameLaunch launch;
+  launch.term = "xterm-256color";
+  launch.exec();
+}
+
+// Waits, up to `ms`, for the game to take the terminal: its settings, keys
+// as typed, on it. (Its log says more only once it ends.)
+bool tookTheTerminalWithin(int slave, int ms) {
+  for (int waited = 0; waited < ms; waited += kPollMs) {
+    termios modes = {};
+    if (::tcgetattr(slave, &modes) == 0 && (modes.c_lflag & ICANON) == 0) {
+      return true;
+    }
+    ::usleep(kPollMs * 1000);
+  }
+  return false;
+}
+
+// What a test's shell did and was sent: its exit status, and what the
+// terminal was sent from the moment the shell said "mark" on its pipe to the
+// test (answered once what was sent before has been read).
+struct ShellRun {
+  int status = -1;
+  std::string sent;  // everything the terminal was sent
+  size_t mark = std::string::npos;
+};
+
+// Runs `shell` in a child of its own on a new pseudo-terminal, reading all it
+// and its game send to it, and answering its one "mark" on `tell` on `answer`.
+ShellRun runShell(const std::function<void(int slave, int tell, int answer)> &shell) {
+  ShellRun run;
+  winsize size = {};
+  size.ws_row = kRows;
+  size.ws_col = kColumns;
+  int master = -1;
+  int slave = -1;
+  int toTest[2];
+  int toShell[2];
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0 || ::pipe(toTest) != 0 ||
+      ::pipe(toShell) != 0) {
+    return run;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(master);
+    ::close(toTest[0]);
+    ::close(toShell[1]);
+    shell(slave, toTest[1], toShell[0]);
+    ::_exit(126);
+  }
+  ::close(slave);
+  ::close(toTest[1]);
+  ::close(toShell[0]);
+  ::fcntl(toTest[0], F_SETFL, O_NONBLOCK);
+  auto drain = [&](int ms) {
+    pollfd out = {master, POLLIN, 0};
+    if (::poll(&out, 1, ms) > 0) {
+      char buffer[65536];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n > 0) {
+        run.sent.append(buffer, static_cast<size_t>(n));
+      } else {
+        pauseMs(kFinePollMs);
+      }
+    }
+  };
+  const auto begin = Clock::now();
+  while (::waitpid(child, &run.status, WNOHANG) != child) {
+    drain(5);
+    char said = 0;
+    if (run.mark == std::string::npos && ::read(toTest[0], &said, 1) == 1) {
+      for (size_t had = std::string::npos; had != run.sent.size();) {
+        had = run.sent.size();
+        drain(100);
+      }
+      run.mark = run.sent.size();
+      (void)!::write(toShell[1], "g", 1);
+    }
+    if (msSince(begin) > 20000 * slowdown()) {
+      ::kill(child, SIGKILL);
+    }
+  }
+  ::close(master);
+  ::close(toTest[0]);
+  ::close(toShell[1]);
+  return run;
+}
+
 // A Ctrl-Z at any moment of the start-up, from a shell with job control of
 // its own making (a process leading the terminal's session, the game in a
 // process group of its own in the foreground): once the game's log exists,
@@ -184,27 +360,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped, ::testing::ValuesIn(kKills
 // the default stop in the middle of the start-up.
 enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, kNoStop = 3 };
 
-[[noreturn]] void beAShell(int slave, const std::string &dir, int delayUs) {
-  ::setsid();
-  ::ioctl(slave, TIOCSCTTY, 0);
-  ::signal(SIGTTOU, SIG_IGN);  // a shell hands the terminal on from the background
+[[noreturn]] void ctrlZDuringTheStartUp(int slave, const std::string &dir, int delayUs) {
+  becomeTheTerminalsShell(slave);
   const pid_t game = ::fork();
   if (game == 0) {
-    ::setpgid(0, 0);
-    ::tcsetpgrp(slave, ::getpid());
-    ::signal(SIGTTOU, SIG_DFL);
-    const rlimit noCore = {0, 0};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    ::dup2(slave, STDIN_FILENO);
-    ::dup2(slave, STDOUT_FILENO);
-    if (::chdir(dir.c_str()) != 0) {
-      ::_exit(127);
-    }
-    const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(errors, STDERR_FILENO);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-    ::_exit(127);
+    beTheJob(slave, dir, true);
   }
   ::setpgid(game, game);
   ::tcsetpgrp(slave, game);
@@ -238,9 +398,8 @@ enum ShellVerdict { kStopLogged = 0, kStopUnlogged = 1, kStopBeforeTheLog = 2, k
 }
 
 TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
-  char pattern[] = "/tmp/wildjog-jobs-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const std::string dir = makeTestDir();
+  ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
   // The start-up is over within a few milliseconds of the fork; the time
   // between the log's start and the handlers', a fraction of one. A slower
   // machine stretches both alike.
@@ -251,41 +410,160 @@ TEST(JobControl, CtrlZDuringTheStartUpIsTheGamesOwnStop) {
   for (int us = 0; us <= spanUs; us += stepUs) {
     SCOPED_TRACE("Ctrl-Z " + std::to_string(us) + " us after the fork");
     std::remove((dir + "/quillwork.log").c_str());
-    winsize size = {};
-    size.ws_row = kRows;
-    size.ws_col = kColumns;
-    int master = -1;
-    int slave = -1;
-    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
-    const pid_t shell = ::fork();
-    ASSERT_GE(shell, 0);
-    if (shell == 0) {
-      ::close(master);
-      beAShell(slave, dir, us);
-    }
-    ::close(slave);
-    int status = 0;
-    const auto begin = Clock::now();
-    while (::waitpid(shell, &status, WNOHANG) != shell) {
-      pollfd out = {master, POLLIN, 0};
-      if (::poll(&out, 1, 5) > 0) {
-        char buffer[65536];
-        if (::read(master, buffer, sizeof buffer) <= 0) {
-          pauseMs(kFinePollMs);
-        }
-      }
-      if (msSince(begin) > 10000 * slowdown()) {
-        ::kill(shell, SIGKILL);
-      }
-    }
-    ::close(master);
-    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    ASSERT_NE(WEXITSTATUS(status), kStopUnlogged) << "stopped in the middle of the start-up";
-    ++verdicts[WEXITSTATUS(status) & 3];
+    const ShellRun run =
+        runShell([&](int slave, int, int) { ctrlZDuringTheStartUp(slave, dir, us); });
+    ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+    ASSERT_NE(WEXITSTATUS(run.status), kStopUnlogged) << "stopped in the middle of the start-up";
+    ++verdicts[WEXITSTATUS(run.status) & 3];
   }
   std::printf("[ figure  ] Ctrl-Z before the log %d, after it and logged %d, no stop %d\n",
               verdicts[kStopBeforeTheLog], verdicts[kStopLogged], verdicts[kNoStop]);
-  shellOutput("rm -rf " + reliability::quoted(dir));
+  tempdir::remove(dir);
+}
+
+// Stopped from outside and continued in the background (`kill -STOP`, then
+// bg): the game holds the terminal it was not given back, and may not touch
+// it from there. It stops again, as a background job that wants its terminal
+// does, and an end while it waits (a signal that ends it, or a crash) writes
+// nothing to the terminal.
+enum BackgroundVerdict {
+  kWaitedAndEnded = 0,
+  kNeverStarted,
+  kNotStopped,
+  kNotStoppedAgain,
+  kNotDeadOfIt
+};
+
+[[noreturn]] void stopThenContinueInTheBackground(int slave, const std::string &dir, int ending,
+                                                  int tell, int answer) {
+  becomeTheTerminalsShell(slave);
+  const pid_t game = ::fork();
+  if (game == 0) {
+    beTheJob(slave, dir, true);
+  }
+  ::setpgid(game, game);
+  ::tcsetpgrp(slave, game);
+  if (!tookTheTerminalWithin(slave, 10000 * slowdown())) {
+    ::_exit(kNeverStarted);
+  }
+  ::usleep(300 * 1000);  // its title page drawn
+  int status = 0;
+  ::kill(game, SIGSTOP);
+  if (::waitpid(game, &status, WUNTRACED) != game || !WIFSTOPPED(status)) {
+    ::_exit(kNotStopped);
+  }
+  ::tcsetpgrp(slave, ::getpid());  // the shell takes its terminal back
+  char go = 0;
+  if (::write(tell, "m", 1) != 1 || ::read(answer, &go, 1) != 1) {
+    ::_exit(126);
+  }
+  ::kill(game, SIGCONT);  // bg
+  if (::waitpid(game, &status, WUNTRACED) != game || !WIFSTOPPED(status)) {
+    ::_exit(kNotStoppedAgain);
+  }
+  ::kill(game, ending);
+  ::kill(game, SIGCONT);
+  if (::waitpid(game, &status, 0) != game || !WIFSIGNALED(status) || WTERMSIG(status) != ending) {
+    ::_exit(kNotDeadOfIt);
+  }
+  ::_exit(kWaitedAndEnded);
+}
+
+struct Ending {
+  const char *name;
+  int signal;
+};
+
+void PrintTo(const Ending &row, std::ostream *out) { *out << row.name; }
+
+const Ending kEndings[] = {{"Term", SIGTERM}, {"Segv", SIGSEGV}};
+
+class ContinuedInTheBackground : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(ContinuedInTheBackground, WaitsStoppedAndEndsHavingWrittenNothing) {
+  const std::string dir = makeTestDir();
+  ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
+  const int ending = GetParam().signal;
+  const ShellRun run = runShell([&](int slave, int tell, int answer) {
+    stopThenContinueInTheBackground(slave, dir, ending, tell, answer);
+  });
+  ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), kWaitedAndEnded)
+      << "1: never started, 2: not stopped, 3: not stopped again in the background, 4: not "
+         "dead of the signal";
+  ASSERT_NE(run.mark, std::string::npos) << "the shell never got as far as the stop";
+  EXPECT_EQ(run.sent.substr(run.mark), "") << "written to the terminal from the background";
+  EXPECT_EQ(readText(dir + "/quillwork.log").find("taken back after a stop from outside"),
+            std::string::npos)
+      << "taken back from the background";
+  if (!HasFailure()) {
+    tempdir::remove(dir);
+  } else {
+    tempdir::keep(dir, "the test's directory");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ContinuedInTheBackground, ::testing::ValuesIn(kEndings), RowName());
+
+// Started in the background of a terminal whose session lives on, by a
+// process that then goes (a launcher that forks twice): its group is
+// orphaned, so no stop signal can stop it, and it waits for the front by
+// looking every so often, never spinning; brought to the front, it starts.
+enum OrphanVerdict { kWaitedQuietlyAndStarted = 0, kSpun, kNeverStartedInTheFront, kNoPid };
+
+[[noreturn]] void startAnOrphanInTheBackground(int slave, const std::string &dir) {
+  becomeTheTerminalsShell(slave);
+  int told[2];
+  if (::pipe(told) != 0) {
+    ::_exit(126);
+  }
+  const pid_t launcher = ::fork();
+  if (launcher == 0) {
+    const pid_t self = ::getpid();
+    const pid_t game = ::fork();
+    if (game == 0) {
+      // Orphaned first: a group stopped as it is orphaned is hung up.
+      while (::getppid() == self) {
+        ::usleep(1000);
+      }
+      beTheJob(slave, dir, false);
+    }
+    (void)!::write(told[1], &game, sizeof game);
+    ::_exit(0);
+  }
+  pid_t game = -1;
+  ::waitpid(launcher, nullptr, 0);
+  if (::read(told[0], &game, sizeof game) != sizeof game || game <= 0) {
+    ::_exit(kNoPid);
+  }
+  const double before = cpuSeconds(game);
+  ::sleep(1);
+  const double spent = cpuSeconds(game) - before;
+  ::tcsetpgrp(slave, ::getpgid(game));  // fg
+  const bool started = tookTheTerminalWithin(slave, 10000 * slowdown());
+  ::kill(game, SIGTERM);
+  if (spent > 0.3) {
+    ::_exit(kSpun);
+  }
+  ::_exit(started ? kWaitedQuietlyAndStarted : kNeverStartedInTheFront);
+}
+
+TEST(JobControl, AnOrphanStartedInTheBackgroundWaitsWithoutSpinning) {
+  if (!kOnLinux) {
+    GTEST_SKIP() << "the game's processor time is read from /proc";
+  }
+  const std::string dir = makeTestDir();
+  ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
+  const ShellRun run =
+      runShell([&](int slave, int, int) { startAnOrphanInTheBackground(slave, dir); });
+  ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), kWaitedQuietlyAndStarted)
+      << "1: it spun while it waited, 2: it did not start in the front, 3: no game";
+  if (!HasFailure()) {
+    tempdir::remove(dir);
+  } else {
+    tempdir::keep(dir, "the test's directory");
+  }
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <fstream>
 #include <string>
 
-#include "Launched.h"
 #include "RandomPlay.h"
 #include "TerminalBack.h"
 
@@ -66,7 +65,7 @@ std::string asNobody(const std::string &workdir, std::string *skip) {
   const std::string parent = workdir.substr(0, workdir.rfind('/'));
   ::chmod(parent.c_str(), 0755);
   int status = -1;
-  shellOutput(std::string(kNobody) + " test -x " + quoted(WILDJOG_E2E_BINARY), &status);
+  shellOutput(std::string(kNobody) + " test -x " + quoted(gameBinary()), &status);
   if (status != 0) {
     *skip =
         "cannot run the game as nobody (setpriv missing, not permitted, or the binary "
@@ -280,7 +279,7 @@ const Place kPlaces[] = {
      "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
 };
 
-class UnwritableLog : public Launched, public ::testing::WithParamInterface<Place> {};
+class UnwritableLog : public E2E, public ::testing::WithParamInterface<Place> {};
 
 TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
   const Place place = GetParam();
@@ -291,9 +290,11 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
     GTEST_SKIP() << skip;
   }
   std::ofstream(workdir + ".before") << fileIdentity(workdir + "/quillwork.log");
-  ASSERT_TRUE(launch(game, workdir, prefix, &pid));
+  game.setWorkdir(workdir);
+  game.setWrapper(prefix);
+  ASSERT_TRUE(game.start());
   if (prefix == kNobody) {
-    const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    const std::string status = readText("/proc/" + std::to_string(game.pid()) + "/status");
     ASSERT_NE(status.find("\nUid:\t65534\t"), std::string::npos) << "not run as nobody";
   }
   // It draws and takes keys.

@@ -24,6 +24,7 @@
 
 #include "PseudoTerminal.h"
 #include "TerminalBack.h"
+#include "TestDir.h"
 
 namespace e2e {
 namespace reliability {
@@ -53,9 +54,8 @@ const ScreenMode kScreenModes[] = {
 class OwnSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/wildjog-session-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = makeTestDir();
+    ASSERT_NE(dir, "") << "cannot make a directory under " << tempdir::base();
   }
 
   void TearDown() override {
@@ -71,9 +71,9 @@ class OwnSession : public ::testing::Test {
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
     if (!HasFailure()) {
-      shellOutput("rm -rf " + reliability::quoted(dir));
+      tempdir::remove(dir);
     } else {
-      std::printf("kept %s\n", dir.c_str());
+      tempdir::keep(dir, "the test's directory");
     }
   }
 
@@ -114,21 +114,24 @@ class OwnSession : public ::testing::Test {
       if (::login_tty(slave) != 0 || ::chdir(dir.c_str()) != 0) {
         ::_exit(127);
       }
+      if (inputReadOnly) {
+        const int input = ::open(::ttyname(STDOUT_FILENO), O_RDONLY | O_NOCTTY);
+        if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) {
+          ::_exit(127);
+        }
+        ::close(input);
+      }
       const int errors = ::open("stderr", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(errors, STDERR_FILENO);
       const rlimit noCore = {0, 0};  // a crash leaves no core file behind
       ::setrlimit(RLIMIT_CORE, &noCore);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("ASAN_OPTIONS", "abort_on_error=1:detect_leaks=1", 1);
-      ::setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 1);
-      for (const auto &variable : environment) {
-        ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
-      }
       if (setUp != nullptr) {
         setUp();
       }
-      ::execl(WILDJOG_E2E_BINARY, WILDJOG_E2E_BINARY, static_cast<char *>(nullptr));
-      ::_exit(127);
+      GameLaunch game;
+      game.term = "xterm-256color";
+      game.environment = environment;
+      game.exec();
     }
   }
 
@@ -243,9 +246,12 @@ class OwnSession : public ::testing::Test {
     return exited && WIFEXITED(status) && WEXITSTATUS(status) == code;
   }
 
-  std::vector<std::pair<std::string, std::string>> environment;  // set before start()
-  tcflag_t localModes = 0;  // set in the terminal's c_lflag before start(), from the start
-  int width = kColumns;     // the terminal's size from the start
+  // Added to the game's environment before start(); a TERM here wins over
+  // the xterm-256color the tests' own terminals are.
+  std::vector<std::pair<std::string, std::string>> environment;
+  tcflag_t localModes = 0;     // set in the terminal's c_lflag before start(), from the start
+  bool inputReadOnly = false;  // the game's input an open file of its own, for reading only
+  int width = kColumns;        // the terminal's size from the start
   int height = kRows;
   std::string dir;
   int master = -1;

@@ -5,8 +5,10 @@
 // pasted q, a held Escape, and the terminal closed with SIGHUP ignored.
 #include "OwnSession.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -241,6 +243,90 @@ TEST_P(Flooded, NoFrameIsHeldUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Floods, Flooded, ::testing::ValuesIn(kFloods), RowName());
+
+// A terminal that takes the picture slowly (a serial line, ssh on a poor
+// link), resized again and again: the game's writes wait on it, and its
+// reads, which never wait, are made on an open file of its own. The one it
+// shares with the shell (and the next program) is never made non-blocking,
+// however the game ends, killed at any moment included.
+struct SlowEnd {
+  const char *name;
+  int stopped;  // sent first, or 0
+  int killed;   // then sent, or 0 for a q once the reader has caught up
+};
+
+void PrintTo(const SlowEnd &row, std::ostream *out) { *out << row.name; }
+
+const SlowEnd kSlowEnds[] = {
+    {"ThenQ", 0, 0},
+    {"ThenKill", 0, SIGKILL},
+    {"ThenStopAndKill", SIGSTOP, SIGKILL},
+};
+
+class SlowReader : public OwnSession, public ::testing::WithParamInterface<SlowEnd> {};
+
+TEST_P(SlowReader, NeverMakesTheSharedOpenFileNonBlocking) {
+  const SlowEnd row = GetParam();
+  width = 200;  // a large picture fills the terminal's buffer within the run
+  height = 60;
+  ASSERT_NO_FATAL_FAILURE(start());
+  constexpr long kBytesPerSecond = 300;
+  constexpr long kRunMs = 2500;
+  const double cpuBefore = cpuSeconds(pid);
+  const auto begin = Clock::now();
+  long taken = 0;
+  long lastResize = -1000;
+  bool smaller = false;
+  int samples = 0;
+  int nonBlocking = 0;
+  for (long ms = 0; ms < kRunMs; ms = msSince(begin)) {
+    char chunk[512];
+    const long allowed = std::min<long>(ms * kBytesPerSecond / 1000 - taken, sizeof chunk);
+    if (allowed > 0) {
+      const ssize_t n = ::read(master, chunk, static_cast<size_t>(allowed));
+      taken += n > 0 ? n : 0;
+    }
+    if (ms - lastResize >= 100) {
+      lastResize = ms;
+      smaller = !smaller;
+      winsize size = {};
+      size.ws_row = static_cast<unsigned short>(smaller ? height - 5 : height);
+      size.ws_col = static_cast<unsigned short>(smaller ? width - 20 : width);
+      ::ioctl(master, TIOCSWINSZ, &size);
+    }
+    ++samples;
+    nonBlocking += (::fcntl(slave, F_GETFL) & O_NONBLOCK) != 0 ? 1 : 0;
+    pauseMs(5);
+  }
+  const double cpu = cpuSeconds(pid) - cpuBefore;
+  std::printf(
+      "[ figure  ] the game's processor time behind a reader of %ld bytes a second: %.2f s "
+      "in %ld ms\n",
+      kBytesPerSecond, cpu, kRunMs);
+  EXPECT_EQ(nonBlocking, 0) << "the shared open file was non-blocking in " << nonBlocking << " of "
+                            << samples << " looks";
+  if (row.stopped != 0) {
+    ASSERT_EQ(::kill(pid, row.stopped), 0);
+  }
+  if (row.killed != 0) {
+    ASSERT_EQ(::kill(pid, row.killed), 0);
+    ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game did not die";
+    EXPECT_EQ(::fcntl(slave, F_GETFL), flagsBefore) << "the next program's reads would not wait";
+    return;
+  }
+  winsize size = {};
+  size.ws_row = static_cast<unsigned short>(height);
+  size.ws_col = static_cast<unsigned short>(width);
+  ::ioctl(master, TIOCSWINSZ, &size);
+  const size_t caughtUp = output.size();
+  ASSERT_TRUE(waitForOutput("to start!", 10000, caughtUp)) << "the title page was not repainted";
+  send("q");
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game";
+  EXPECT_TRUE(exitedWith(0)) << "status " << status;
+  EXPECT_TRUE(givenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SlowReader, ::testing::ValuesIn(kSlowEnds), RowName());
 
 // nohup, some launchers, `trap '' HUP`: the terminal closed all the same ends
 // the game, as its hang-up would, with its log.

@@ -2,8 +2,7 @@
 #define RELIABILITY_H
 
 // What the reliability tests need beyond the harness: the pane's own tmux
-// server driven directly (resizing, closing the terminal), the game started
-// with a command in front of it or from another directory, the way to each
+// server driven directly (resizing, closing the terminal), the way to each
 // scene, and the game's log checked line by line.
 #include <signal.h>
 #include <sys/stat.h>
@@ -50,13 +49,7 @@ inline void watchForNothing(int ms) { pauseMs(ms); }
 // alone could end before the game has drawn anything.
 inline void letTheResizeRepaint() { pauseMs(5 * kFrameMs * slowdown()); }
 
-inline std::string quoted(const std::string &word) {
-  std::string out = "'";
-  for (char c : word) {
-    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  }
-  return out + "'";
-}
+inline std::string quoted(const std::string &word) { return shellWord(word); }
 
 inline bool exists(const std::string &path) {
   struct stat st;
@@ -93,12 +86,13 @@ inline std::string shellOutput(const std::string &command, int *status = nullptr
 }
 
 // A command to the test's own tmux server, the one the harness made (its
-// socket lives in the test's directory). The server has one session, so
+// socket lives in the test's directory, named from there: a socket's whole
+// path would not fit a long $TMPDIR). The server has one session, so
 // commands need no target.
 inline std::string paneTmux(const GameTerminal &game, const std::string &args,
                             int *status = nullptr) {
-  return shellOutput("env -u TMUX -u TMUX_PANE " + quoted(WILDJOG_E2E_TMUX) + " -S " +
-                         quoted(game.dir() + "/tmux.sock") + " -f /dev/null " + args +
+  return shellOutput("cd " + quoted(game.dir()) + " && env -u TMUX -u TMUX_PANE " +
+                         quoted(WILDJOG_E2E_TMUX) + " -S tmux.sock -f /dev/null " + args +
                          " 2>/dev/null",
                      status);
 }
@@ -143,51 +137,35 @@ inline bool processGone(int pid) {
          (stat[paren + 2] == 'Z' || stat[paren + 2] == 'X');
 }
 
-// Starts the game the way GameTerminal::start does, writing the same files
-// (pid, rc, stty.before, stty.after, stderr) into the test's directory so
-// that the harness's exit, status and terminal checks work, but from the
-// working directory `workdir` and with `prefix` (setpriv, valgrind) in front
-// of the binary. Returns the game's pid in *pid.
-inline ::testing::AssertionResult launch(GameTerminal &game, const std::string &workdir,
-                                         const std::string &prefix, int *pid,
-                                         int timeoutMs = 10000) {
-  const std::string d = game.dir();
-  for (const char *f : {"pid", "rc", "rc.tmp", "stty.before", "stty.after", "stderr"}) {
-    std::remove((d + "/" + f).c_str());
+// The process is stopped (a job the shell shows as "Stopped").
+inline bool processStopped(int pid) {
+  if (pid <= 0 || ::kill(pid, 0) != 0) {
+    return false;
   }
-  const std::string env =
-      "ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 "
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  const std::string inner = "echo $$ > " + quoted(d + "/pid") + "; exec env " + env + " " + prefix +
-                            " " + quoted(WILDJOG_E2E_BINARY) + " 2> " + quoted(d + "/stderr");
-  const std::string line = "cd " + quoted(workdir) + " && stty -g > " + quoted(d + "/stty.before") +
-                           " && sh -c " + quoted(inner) + "; echo $? > " + quoted(d + "/rc.tmp") +
-                           "; stty -g > " + quoted(d + "/stty.after") + "; mv " +
-                           quoted(d + "/rc.tmp") + " " + quoted(d + "/rc");
-  game.type(line);
-  game.press("Enter");
-  const auto begin = Clock::now();
-  const int timeout = timeoutMs * slowdown();
-  *pid = -1;
-  while (msSince(begin) < timeout) {
-    const std::string text = readText(d + "/pid");
-    if (!text.empty() && text.back() == '\n') {
-      *pid = std::atoi(text.c_str());
-    }
-    if (*pid > 0 && game.alternateScreen()) {
-      return ::testing::AssertionSuccess();
-    }
-    if (game.exited()) {
-      return ::testing::AssertionFailure()
-             << "the game exited at once, status " << game.exitStatus() << ", stderr:\n"
-             << game.stderrText() << "\n"
-             << game.screen().picture();
-    }
-    pauseMs(kPollMs);
+  if (!kOnLinux) {
+    return shellOutput("ps -o stat= -p " + std::to_string(pid)).find('T') != std::string::npos;
   }
-  return ::testing::AssertionFailure()
-         << "the game did not take the terminal over within " << timeout << " ms\n"
-         << game.screen().picture();
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'T';
+}
+
+// The process's processor time so far, in seconds; -1 where /proc is not.
+inline double cpuSeconds(pid_t pid) {
+  const std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (!kOnLinux || paren == std::string::npos) {
+    return -1;
+  }
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i) {
+    if (i >= 11) {  // utime, stime
+      ticks += std::atol(field.c_str());
+    }
+  }
+  return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // The log, line by line: every line in the engine's format, the first the log

@@ -1,7 +1,7 @@
 // Signals in every scene: Ctrl-C and Ctrl-\ typed at the terminal, kill's
 // SIGTERM and SIGHUP, the terminal itself closed, and Ctrl-Z with fg. The game
 // ends through its normal shut-down (terminal given back, log complete) or, on
-// Ctrl-Z, comes back whole.
+// Ctrl-Z, comes back whole. On the title page, every way out is WaysOutTest's.
 #include <signal.h>
 
 #include <string>
@@ -14,6 +14,8 @@ namespace {
 
 const Scene kScenes[] = {Scene::TitlePage, Scene::Dialogue, Scene::Field, Scene::Battle,
                          Scene::GameOver};
+// The scenes past the title page.
+const Scene kPlayScenes[] = {Scene::Dialogue, Scene::Field, Scene::Battle, Scene::GameOver};
 
 struct Ending {
   const char *name;
@@ -90,7 +92,7 @@ TEST_P(Signals, EndTheGameAndGiveTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(EverySignalInEveryScene, Signals,
                          ::testing::Combine(::testing::ValuesIn(kEndings),
-                                            ::testing::ValuesIn(kScenes)),
+                                            ::testing::ValuesIn(kPlayScenes)),
                          [](const ::testing::TestParamInfo<std::tuple<Ending, Scene>> &instance) {
                            return std::string(std::get<0>(instance.param).name) + "In" +
                                   sceneLabel(std::get<1>(instance.param));

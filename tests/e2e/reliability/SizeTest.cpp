@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Launched.h"
 #include "Pictures.h"
 #include "Reliability.h"
 
@@ -319,11 +318,13 @@ INSTANTIATE_TEST_SUITE_P(EveryScene, Resize,
 
 // LINES and COLUMNS left in the environment (stale, or made up) say nothing
 // of the terminal: the game plays at the terminal's own size.
-class SizeInTheEnvironment : public Launched, public ::testing::WithParamInterface<int> {};
+class SizeInTheEnvironment : public E2E, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SizeInTheEnvironment, IsIgnoredAndTheGamePlaysAtTheTerminalsSize) {
   const std::string size = std::to_string(GetParam());
-  ASSERT_TRUE(launch(game, game.dir(), "LINES=" + size + " COLUMNS=" + size, &pid));
+  game.addGameEnv("LINES", size);
+  game.addGameEnv("COLUMNS", size);
+  ASSERT_TRUE(game.start());
   ASSERT_TRUE(
       game.waitFor([](const Screen &s) { return isScene(s, Scene::TitlePage); }, "the title page"));
   game.type("x");

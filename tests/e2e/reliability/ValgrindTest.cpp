@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "Launched.h"
 #include "RandomPlay.h"
 
 namespace e2e {
 namespace reliability {
 namespace {
 
-TEST_F(Launched, RandomPlayUnderValgrindHasNoErrors) {
+TEST_F(E2E, RandomPlayUnderValgrindHasNoErrors) {
 #ifdef WILDJOG_E2E_SANITIZED
   GTEST_SKIP() << "valgrind runs the normal build's binary, not the sanitizers'";
 #endif
@@ -23,14 +22,11 @@ TEST_F(Launched, RandomPlayUnderValgrindHasNoErrors) {
   const long keys = fromEnvironment("WILDJOG_VALGRIND_KEYS", 300);
   const unsigned seed = static_cast<unsigned>(fromEnvironment("WILDJOG_VALGRIND_SEED", 7));
   const std::string report = game.dir() + "/valgrind.log";
-  const std::string prefix =
-      "valgrind --tool=memcheck --leak-check=no --error-exitcode=99 "
-      "--log-file=" +
-      quoted(report);
+  game.setWrapper("valgrind --tool=memcheck --leak-check=no --error-exitcode=99 --log-file=" +
+                  quoted(report));
   PlayStats stats;
   ASSERT_TRUE(soak(
-      game, seed, keys, [&] { return launch(game, game.dir(), prefix, &pid, 60000); },
-      game.dir() + "/quillwork.log", &stats))
+      game, seed, keys, [&] { return game.start(60000); }, game.dir() + "/quillwork.log", &stats))
       << readText(report);
   const std::string text = readText(report);
   const size_t summary = text.find("ERROR SUMMARY:");

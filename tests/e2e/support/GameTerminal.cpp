@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "TestDir.h"
 
 extern char **environ;
 
@@ -27,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char *kSession = "wildjog";
+constexpr const char *kSocket = "tmux.sock";  // in the test's directory
 constexpr int kPollMs = 10;
 
 int elapsedMs(Clock::time_point since) {
@@ -35,33 +37,6 @@ int elapsedMs(Clock::time_point since) {
 }
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// The shell's quoting for one word.
-std::string shellQuoted(const std::string &word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-// Variables of the caller's environment kept from the test's terminal: a
-// tmux of the user's around the tests, and whatever of curses' and the game's
-// own settings (NO_COLOR, a size in LINES and COLUMNS, the escape delay) a
-// developer's shell may hold.
-bool keptOut(const char *assignment) {
-  for (const char *name : {"TMUX=", "TMUX_PANE=", "NO_COLOR=", "LINES=", "COLUMNS=", "ESCDELAY=",
-                           "TABSIZE=", "NCURSES_"}) {
-    if (std::strncmp(assignment, name, std::strlen(name)) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool fileExists(const std::string &path) {
   struct stat st;
@@ -317,18 +292,15 @@ std::vector<std::vector<Cell>> parseCells(const std::string &capture) {
 // ---------------------------------------------------------------- GameTerminal
 
 GameTerminal::GameTerminal() {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string base = tmp != nullptr && std::strlen(tmp) < 60 ? tmp : "/tmp";
-  std::string pattern = base + "/wildjog-e2e-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make a temporary directory under " << base << ": "
+  dir_ = makeTestDir();
+  if (dir_.empty()) {
+    ADD_FAILURE() << "cannot make a temporary directory under " << tempdir::base() << ": "
                   << std::strerror(errno);
     return;
   }
-  dir_ = buffer.data();
-  socket_ = dir_ + "/tmux.sock";
+  // Relative to the directory, where every tmux of ours runs: a socket's
+  // path may be no longer than about 100 bytes, and $TMPDIR can be as long.
+  socket_ = kSocket;
 
   int status = 0;
   // Options first, so the pane is born with them: the terminal entry, no
@@ -364,11 +336,9 @@ GameTerminal::~GameTerminal() {
     return;
   }
   if (::testing::Test::HasFailure() || std::getenv("WILDJOG_E2E_KEEP") != nullptr) {
-    std::printf("[ kept    ] the test's directory: %s\n", dir_.c_str());
-    std::fflush(stdout);
+    tempdir::keep(dir_, "the test's directory");
   } else {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    tempdir::remove(dir_);
   }
 }
 
@@ -387,11 +357,14 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   // or by the test itself. The shell finds the test's directory in it.
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e) {
-    if (!keptOut(*e)) {
+    if (!keptFromTheGame(std::string(*e, std::strcspn(*e, "=")))) {
       env.push_back(*e);
     }
   }
   env.push_back("WILDJOG_E2E_DIR=" + dir_);
+  // The pane's shell saves no history: it would go to the user's
+  // ~/.bash_history, or be written into the directory as it is removed.
+  env.push_back("HISTFILE=");
   std::vector<char *> envp;
   for (std::string &e : env) {
     envp.push_back(e.data());
@@ -412,6 +385,7 @@ std::string GameTerminal::tmux(const std::vector<std::string> &args, int *status
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
+  posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());  // where the socket is
   pid_t child = -1;
   const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -445,28 +419,60 @@ std::string GameTerminal::readFile(const std::string &name) const {
   return text.str();
 }
 
-::testing::AssertionResult GameTerminal::start() {
-  if (running()) {
-    return ::testing::AssertionFailure() << "the game is still running";
-  }
+void GameTerminal::writeGameScript() {
   for (const char *f : {"pid", "rc", "rc.tmp", "stty.before", "stty.after", "stderr"}) {
     std::remove((dir_ + "/" + f).c_str());
   }
   pid_ = -1;
-  // The sanitizers report to stderr, which the test reads back; an error, or
-  // a leak found as the game ends, aborts it so that its exit status shows it too.
-  // The terminal's type and size are the pane's, whatever the caller's shell says.
-  std::string env = "-u LINES -u COLUMNS TERM=" + (gameTerm_.empty() ? paneTerm() : gameTerm_) +
-                    " ASAN_OPTIONS=abort_on_error=1:detect_leaks=1"
-                    " UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1";
-  for (const std::string &assignment : gameEnv_) {
-    env += " " + assignment;
+  // The terminal's type is the pane's unless the test names another.
+  GameLaunch launch = launch_;
+  if (launch.term.empty()) {
+    launch.term = paneTerm();
   }
-  {
-    std::ofstream script(dir_ + "/game.sh");
-    script << "echo $$ > pid\nexec env " << env << " " << shellQuoted(WILDJOG_E2E_BINARY)
-           << " 2> stderr\n";
+  std::ofstream script(dir_ + "/game.sh");
+  script << "echo $$ > pid\n";
+  if (!workdir_.empty()) {
+    script << "cd " << shellWord(workdir_) << " || exit 127\n";
   }
+  script << "exec " << launch.commandLine() << " 2> \"$WILDJOG_E2E_DIR/stderr\"\n";
+}
+
+bool GameTerminal::waitForPid(int timeoutMs) {
+  const auto begin = Clock::now();
+  while (elapsedMs(begin) < timeoutMs) {
+    std::string text = readFile("pid");
+    if (!text.empty() && text.back() == '\n') {
+      pid_ = std::atoi(text.c_str());
+      return pid_ > 0;
+    }
+    pause(kPollMs);
+  }
+  return false;
+}
+
+::testing::AssertionResult GameTerminal::startInTheBackground() {
+  if (running()) {
+    return ::testing::AssertionFailure() << "the game is still running";
+  }
+  writeGameScript();
+  tmux({"send-keys", "-t", kSession, "-l", "cd \"$WILDJOG_E2E_DIR\" && stty -g > stty.before"});
+  tmux({"send-keys", "-t", kSession, "Enter"});
+  tmux({"send-keys", "-t", kSession, "-l", "sh game.sh &"});
+  tmux({"send-keys", "-t", kSession, "Enter"});
+  const int timeout = 10000 * slowdown();
+  if (!waitForPid(timeout)) {
+    return ::testing::AssertionFailure()
+           << "the game did not start within " << timeout << " ms; the pane shows:\n"
+           << screen().picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameTerminal::start(int timeoutMs) {
+  if (running()) {
+    return ::testing::AssertionFailure() << "the game is still running";
+  }
+  writeGameScript();
   // What is typed is the same length whatever the paths, so the line wraps
   // (or not) in the same place on every machine.
   const std::string line =
@@ -476,16 +482,8 @@ std::string GameTerminal::readFile(const std::string &name) const {
   tmux({"send-keys", "-t", kSession, "Enter"});
 
   const auto begin = Clock::now();
-  const int timeout = 10000 * slowdown();
-  while (elapsedMs(begin) < timeout) {
-    std::string text = readFile("pid");
-    if (!text.empty() && text.back() == '\n') {
-      pid_ = std::atoi(text.c_str());
-      break;
-    }
-    pause(kPollMs);
-  }
-  if (pid_ <= 0) {
+  const int timeout = timeoutMs * slowdown();
+  if (!waitForPid(timeout)) {
     return ::testing::AssertionFailure()
            << "the game did not start within " << timeout << " ms; the pane shows:\n"
            << screen().picture();
@@ -509,7 +507,7 @@ std::string GameTerminal::readFile(const std::string &name) const {
 }
 
 void GameTerminal::addGameEnv(const std::string &name, const std::string &value) {
-  gameEnv_.push_back(name + "=" + shellQuoted(value));
+  launch_.environment.push_back({name, value});
 }
 
 void GameTerminal::press(std::initializer_list<std::string> keys) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Launch.h"
+
 // Plays the real wildjog binary in a real terminal: a tmux server of its own,
 // 80 columns by 24 rows, with a shell in its one pane from which the game is
 // started. Everything a player sees is read back from tmux.
@@ -90,13 +92,25 @@ class GameTerminal {
   GameTerminal(const GameTerminal &) = delete;
   GameTerminal &operator=(const GameTerminal &) = delete;
 
-  // Starts the game from the shell and waits until it has taken the terminal
-  // over. May be called again once the game has exited.
-  ::testing::AssertionResult start();
+  // Starts the game from the shell (GameLaunch: the harness's environment and
+  // the test's) and waits, up to timeoutMs stretched for a slow machine, until
+  // it has taken the terminal over. May be called again once the game has
+  // exited.
+  ::testing::AssertionResult start(int timeoutMs = 10000);
+  // Starts it as a job in the shell's background (`&`), and waits only for
+  // its pid; `fg` (TerminalBack.h's resume) brings it to the front.
+  ::testing::AssertionResult startInTheBackground();
   // The terminal type the game is started with; by default the pane's own.
-  void setGameTerm(const std::string &term) { gameTerm_ = term; }
-  // One more variable for the game's environment, from the next start on.
+  void setGameTerm(const std::string &term) { launch_.term = term; }
+  // One more variable for the game's environment, from the next start on;
+  // it wins over the harness's own.
   void addGameEnv(const std::string &name, const std::string &value);
+  // Shell words run in front of the binary (setpriv, valgrind, `env
+  // --ignore-signal=INT --`), from the next start on.
+  void setWrapper(const std::string &words) { launch_.wrapper = words; }
+  // The directory the game is started in, from the next start on; the test's
+  // own by default. Its pid, status, stderr and settings files stay there.
+  void setWorkdir(const std::string &dir) { workdir_ = dir; }
 
   const std::string &dir() const { return dir_; }
   int pid() const { return pid_; }
@@ -160,6 +174,8 @@ class GameTerminal {
  private:
   std::string tmux(const std::vector<std::string> &args, int *status = nullptr) const;
   std::string readFile(const std::string &name) const;
+  void writeGameScript();          // game.sh, and no file of an earlier run
+  bool waitForPid(int timeoutMs);  // the pid game.sh writes, into pid_
   ::testing::AssertionResult waitForRows(int first, const std::vector<std::string> &expected,
                                          int timeoutMs);
   // Polls until the predicate holds ("") or a reason to give up (returned).
@@ -175,8 +191,8 @@ class GameTerminal {
   int expectedStatus_ = 0;
   int keysSent_ = 0;
   Screen seen_;
-  std::string gameTerm_;
-  std::vector<std::string> gameEnv_;  // NAME='value', after the harness's own
+  GameLaunch launch_;    // how the game is started; an empty term is the pane's
+  std::string workdir_;  // where, or "" for dir_
 };
 
 // Names each case of a parameterised test after its row's `name`.

@@ -1,3 +1,8 @@
+// The party's and the battles' rules as a player reads them off the screen,
+// every number typed out here again on purpose. This is an oracle: were it to
+// include game/Balance.h or read any other constant of the game's, a wrong
+// number in the game would be the model's too, and no test would see it. A
+// change to the balance is made twice, there and here, and the two must agree.
 #include "Model.h"
 
 #include <algorithm>
