@@ -10,29 +10,21 @@ set(WILDJOG_DOCS_OUT ${CMAKE_CURRENT_BINARY_DIR}/docs)
 # that is set (read when configuring), else the date of CHANGELOG.md's newest
 # entry, at midnight UTC. The manual page shows it; the package's files are
 # dated with it (WILDJOG_SOURCE_DATE_EPOCH, in cmake/Packaging.cmake).
+include(cmake/dates.cmake)
 file(STRINGS CHANGELOG.md WILDJOG_NEWEST_ENTRY REGEX "^## " LIMIT_COUNT 1)
 if(NOT WILDJOG_NEWEST_ENTRY MATCHES "^## [^ ]+ \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
   message(FATAL_ERROR "CHANGELOG.md: the newest entry's heading is not '## VERSION (YYYY-MM-DD)'")
 endif()
+set(newest_year ${CMAKE_MATCH_1})
+set(newest_month ${CMAKE_MATCH_2})
+set(newest_day ${CMAKE_MATCH_3})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS CHANGELOG.md)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(WILDJOG_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
   string(TIMESTAMP WILDJOG_MAN_DATE "%Y-%m-%d" UTC)  # from SOURCE_DATE_EPOCH
 else()
-  set(WILDJOG_MAN_DATE "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3}")
-  # Days since 1970-01-01 of the proleptic Gregorian date, counted from
-  # 1 March so that the leap day falls at the end of a year.
-  math(EXPR year "${CMAKE_MATCH_1}")
-  math(EXPR month "${CMAKE_MATCH_2}")  # math() reads "08" as eight
-  math(EXPR day "${CMAKE_MATCH_3}")
-  if(month LESS_EQUAL 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 9")
-  else()
-    math(EXPR month "${month} - 3")
-  endif()
-  math(EXPR leapDays "${year} / 4 - ${year} / 100 + ${year} / 400")
-  math(EXPR days "365 * ${year} + ${leapDays} + (153 * ${month} + 2) / 5 + ${day} - 1 - 719468")
+  set(WILDJOG_MAN_DATE "${newest_year}-${newest_month}-${newest_day}")
+  days_since_epoch(${newest_year} ${newest_month} ${newest_day} days)
   math(EXPR WILDJOG_SOURCE_DATE_EPOCH "86400 * ${days}")
 endif()
 
@@ -74,6 +66,9 @@ add_custom_command(
 
 add_custom_target(documents ALL
   DEPENDS ${WILDJOG_DOCS_OUT}/wildjog.6.gz ${WILDJOG_DOCS_OUT}/changelog.gz)
+# The game's target alone, which the README's play command builds, makes
+# them too: an install after it finds everything it takes.
+add_dependencies(wildjog documents)
 
 # --version names the holder and year of LICENSE's copyright line.
 target_compile_definitions(wildjog PRIVATE WILDJOG_COPYRIGHT="${WILDJOG_COPYRIGHT}")
@@ -90,11 +85,14 @@ if(failed)
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md cmake/installed-readme.cmake)
 
-# The software centres' metadata (AppStream), its releases from CHANGELOG.md;
-# with WILDJOG_HOMEPAGE, also the home page and the pictures there as
-# screenshots (cmake/metainfo.cmake).
+# The desktop entry and the software centres' metadata (AppStream), named
+# after WILDJOG_APP_ID; the metadata's releases from CHANGELOG.md with the
+# players' notes of data/release-notes.md, and with WILDJOG_HOMEPAGE also
+# the home page and the pictures there as screenshots (cmake/metainfo.cmake).
+configure_file(data/wildjog.desktop.in ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.desktop @ONLY)
 execute_process(COMMAND ${CMAKE_COMMAND} -DCHANGELOG=${CMAKE_CURRENT_SOURCE_DIR}/CHANGELOG.md
-    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/${WILDJOG_APP_ID}.metainfo.xml.in
+    -DNOTES=${CMAKE_CURRENT_SOURCE_DIR}/data/release-notes.md
+    -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/data/wildjog.metainfo.xml.in -DAPP_ID=${WILDJOG_APP_ID}
     -DOUTPUT=${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml -DHOMEPAGE=${WILDJOG_HOMEPAGE}
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/metainfo.cmake
   RESULT_VARIABLE failed)
@@ -102,4 +100,4 @@ if(failed)
   message(FATAL_ERROR "The AppStream metadata could not be written")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  data/${WILDJOG_APP_ID}.metainfo.xml.in cmake/metainfo.cmake)
+  data/wildjog.metainfo.xml.in data/release-notes.md cmake/metainfo.cmake)

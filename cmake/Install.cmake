@@ -10,8 +10,10 @@
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Each install destination, for the uninstall's note of the directories the
-# install makes (written at the end of this file, read by the first rule).
+# Each install destination, for the install's first step, which notes the
+# directories the install will make (written to a file at the end of this
+# one, when all are known).
+set(WILDJOG_INSTALL_DESTINATIONS ${CMAKE_CURRENT_BINARY_DIR}/install_destinations.txt)
 set(wildjog_destinations "")
 function(wildjog_install)
   set(next_is_destination FALSE)
@@ -27,40 +29,63 @@ function(wildjog_install)
   install(${ARGN})
 endfunction()
 
-set(WILDJOG_INSTALL_DIRECTORIES ${CMAKE_CURRENT_BINARY_DIR}/install_directories.cmake)
+# wildjog_install_step(COMPONENT SCRIPT [EXCLUDE_FROM_ALL] [NAME=VALUE...]):
+# a step of the install that is more than putting files in place: the script
+# cmake/SCRIPT, run with cmake -P when the install reaches it, given the
+# install's DESTDIR, prefix, strip flag, component and files installed so far
+# (INSTALL_DESTDIR, INSTALL_PREFIX, INSTALL_STRIP, INSTALL_COMPONENT,
+# INSTALL_FILES) and the values NAME=VALUE of this build. Its failure fails
+# the install.
+function(wildjog_install_step component script)
+  set(exclude "")
+  set(definitions "")
+  foreach(argument IN LISTS ARGN)
+    if(argument STREQUAL "EXCLUDE_FROM_ALL")
+      set(exclude EXCLUDE_FROM_ALL)
+    else()
+      string(APPEND definitions " [==[-D${argument}]==]")
+    endif()
+  endforeach()
+  install(CODE "execute_process(COMMAND [==[${CMAKE_COMMAND}]==]
+      \"-DINSTALL_DESTDIR=\$ENV{DESTDIR}\" \"-DINSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}\"
+      \"-DINSTALL_STRIP=\${CMAKE_INSTALL_DO_STRIP}\" \"-DINSTALL_COMPONENT=\${CMAKE_INSTALL_COMPONENT}\"
+      \"-DINSTALL_FILES=\${CMAKE_INSTALL_MANIFEST_FILES}\"${definitions}
+      -P [==[${PROJECT_SOURCE_DIR}/cmake/${script}]==] RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR [==[The install's step cmake/${script} failed]==])
+    endif()" COMPONENT ${component} ${exclude})
+endfunction()
+
+# The first rule of each component notes the directories not there yet
+# (cmake/install-begin.cmake); in a whole install each does the same, before
+# any file is in place.
 foreach(component Unspecified program packaged_program)
-  install(CODE "include(\"${WILDJOG_INSTALL_DIRECTORIES}\")" COMPONENT ${component})
+  wildjog_install_step(${component} install-begin.cmake BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
+    DESTINATIONS=${WILDJOG_INSTALL_DESTINATIONS})
 endforeach()
 
 # The game and its desktop launcher into a directory, as a component. The
 # launcher is written at install time with the game's final path in it
 # (cmake/install-launcher.cmake). A stripped install (--strip, and the
 # package's) also drops the compiler's notes, as Debian's own packages do,
-# where strip can (GNU's and LLVM's; not Apple's).
+# where strip can (GNU's and LLVM's; not Apple's: cmake/install-strip-notes.cmake).
 set(remove_section -1)
 if(CMAKE_STRIP)
   execute_process(COMMAND "${CMAKE_STRIP}" --help OUTPUT_VARIABLE strip_help ERROR_VARIABLE strip_help)
   string(FIND "${strip_help}" "--remove-section" remove_section)
 endif()
 function(wildjog_install_game directory component)
+  set(game ${directory}/$<TARGET_FILE_NAME:wildjog>)
+  set(launcher ${CMAKE_CURRENT_BINARY_DIR}/launcher/${component}/wildjog-desktop)
   wildjog_install(TARGETS wildjog RUNTIME DESTINATION ${directory} COMPONENT ${component} ${ARGN})
-  install(CODE "set(wildjog_directory \"${directory}\")
-    set(wildjog_game_name \"$<TARGET_FILE_NAME:wildjog>\")
-    set(wildjog_launcher_in \"${PROJECT_SOURCE_DIR}/data/wildjog-desktop.in\")
-    set(wildjog_launcher_out \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${component}/wildjog-desktop\")
-    include(\"${PROJECT_SOURCE_DIR}/cmake/install-launcher.cmake\")" COMPONENT ${component} ${ARGN})
-  set(wildjog_destinations ${wildjog_destinations} PARENT_SCOPE)
-  if(remove_section EQUAL -1)
-    return()
+  wildjog_install_step(${component} install-launcher.cmake ${ARGN} GAME=${game}
+    TEMPLATE=${PROJECT_SOURCE_DIR}/data/wildjog-desktop.in OUTPUT=${launcher})
+  install(PROGRAMS ${launcher} DESTINATION ${directory} COMPONENT ${component} ${ARGN})
+  if(NOT remove_section EQUAL -1)
+    wildjog_install_step(${component} install-strip-notes.cmake ${ARGN} GAME=${game}
+      STRIP=${CMAKE_STRIP})
   endif()
-  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${directory}/$<TARGET_FILE_NAME:wildjog>")
-  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-        \"${installed}\" RESULT_VARIABLE result)
-      if(NOT result EQUAL 0)
-        message(FATAL_ERROR \"${CMAKE_STRIP} could not strip ${installed}: \${result}\")
-      endif()
-    endif()" COMPONENT ${component} ${ARGN})
+  set(wildjog_destinations ${wildjog_destinations} PARENT_SCOPE)
 endfunction()
 wildjog_install_game(${CMAKE_INSTALL_BINDIR} program)
 wildjog_install_game(games packaged_program EXCLUDE_FROM_ALL)
@@ -81,66 +106,36 @@ wildjog_install(FILES ${WILDJOG_PICTURES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/do
 
 # The desktop entry, the software centres' metadata, and the entry's icon:
 # PNGs of each size and an SVG where desktops look (made by
-# tools/make-icons.py), and the XPM for older ones.
-wildjog_install(FILES data/${WILDJOG_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# tools/make-icons.py), and the XPM for older ones; all named after
+# WILDJOG_APP_ID, as the software centres look for them.
+wildjog_install(FILES ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 wildjog_install(FILES ${WILDJOG_DOCS_OUT}/${WILDJOG_APP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
   wildjog_install(FILES data/icons/hicolor-${size}.png
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME wildjog.png)
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${WILDJOG_APP_ID}.png)
 endforeach()
 wildjog_install(FILES data/icons/hicolor.svg
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME wildjog.svg)
-wildjog_install(FILES data/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${WILDJOG_APP_ID}.svg)
+wildjog_install(FILES data/wildjog.xpm DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps
+  RENAME ${WILDJOG_APP_ID}.xpm)
 
-# Installed into DESTDIR (the package's staging folder, or one of the
-# user's), the directories made for the files are rwxr-xr-x whatever the
-# umask, as a package wants them: cmake makes them under the umask. Those it
-# found below the prefix keep their modes; the prefix itself and its parents
-# are widened even when found, as cpack makes the package's /usr before the
-# install. Run as the last rule of each component, when its files are in the
-# manifest.
+# The last rule of each component, when its files are in place: the modes
+# of the directories made under a DESTDIR, and the install's record for the
+# uninstall (cmake/install-end.cmake); in a whole install each writes the same.
 foreach(component Unspecified program packaged_program)
-  install(CODE [[
-    if(NOT "$ENV{DESTDIR}" STREQUAL "")
-      set(wildjog_dirs "")
-      set(dir "${CMAKE_INSTALL_PREFIX}")
-      while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
-        list(APPEND wildjog_dirs "$ENV{DESTDIR}${dir}")
-        get_filename_component(dir "${dir}" DIRECTORY)
-      endwhile()
-      foreach(file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-        get_filename_component(dir "${file}" DIRECTORY)
-        while(NOT dir STREQUAL "/" AND NOT dir STREQUAL "")
-          list(FIND wildjog_made "$ENV{DESTDIR}${dir}" made)
-          if(NOT made EQUAL -1)
-            list(APPEND wildjog_dirs "$ENV{DESTDIR}${dir}")
-          endif()
-          get_filename_component(dir "${dir}" DIRECTORY)
-        endwhile()
-      endforeach()
-      list(REMOVE_DUPLICATES wildjog_dirs)
-      if(wildjog_dirs)
-        execute_process(COMMAND chmod 0755 ${wildjog_dirs} RESULT_VARIABLE failed)
-        if(failed)
-          message(FATAL_ERROR "chmod of the installed directories failed")
-        endif()
-      endif()
-    endif()]] COMPONENT ${component})
+  wildjog_install_step(${component} install-end.cmake BUILD_DIR=${CMAKE_CURRENT_BINARY_DIR})
 endforeach()
 
-# The first rule of the install notes, in the build directory, each of the
-# destinations' directories that is not there yet: the uninstall removes
-# those that the install made and that are empty again, and no other.
 list(REMOVE_DUPLICATES wildjog_destinations)
-file(WRITE ${WILDJOG_INSTALL_DIRECTORIES} "# Written by cmake/Install.cmake.
-set(wildjog_destinations \"${wildjog_destinations}\")
-set(wildjog_note \"${CMAKE_CURRENT_BINARY_DIR}/install_made_directories.txt\")
-include(\"${PROJECT_SOURCE_DIR}/cmake/install-note-directories.cmake\")
-")
+string(REPLACE ";" "\n" destinations "${wildjog_destinations}")
+file(WRITE ${WILDJOG_INSTALL_DESTINATIONS} "${destinations}\n")
+
+# The uninstall takes away what the last whole install from this build
+# directory made, and only that (cmake/uninstall.cmake).
 add_custom_target(uninstall
-  COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_CURRENT_BINARY_DIR}/install_manifest.txt
-    -DMADE=${CMAKE_CURRENT_BINARY_DIR}/install_made_directories.txt
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}
     -P ${PROJECT_SOURCE_DIR}/cmake/uninstall.cmake
   COMMENT "Removing what the install put in place"
   VERBATIM)

@@ -46,12 +46,29 @@ endif()
 
 include(CPack)
 
+# What cpack needs besides CMake and the compiler's tools, each as
+# TOOL=DEBIAN_PACKAGE: dpkg-shlibdeps reads the dependencies off the game
+# (with objdump, which dpkg-dev brings), and cpack finds the binaries to
+# give it with file. The target first looks for them and, when one is
+# missing, stops with one line naming the packages to install.
+set(WILDJOG_DEB_TOOLS dpkg-shlibdeps=dpkg-dev file=file)
 # cpack gives the members of the .deb (debian-binary, control.tar.gz,
 # data.tar.gz) the modes its umask leaves, so the package is made under
 # umask 022 whatever the caller's: the same bytes under any umask.
+# The command is one line: a Makefile takes no other.
+string(CONCAT make_deb
+  [[missing=; packages=; ]]
+  [[for need; do ]]
+  [[command -v "${need%%=*}" >/dev/null 2>&1 || ]]
+  [[{ missing="$missing ${need%%=*}"; packages="$packages ${need#*=}"; }; ]]
+  [[done; ]]
+  [[if [ -n "$missing" ]; then ]]
+  [[echo "deb: cannot make the package without$missing: apt-get install$packages" >&2; exit 1; ]]
+  [[fi; ]]
+  [[umask 022 && exec "$0" -G DEB --config CPackConfig.cmake]])
 add_custom_target(deb
-  COMMAND sh -c "umask 022 && exec \"$0\" -G DEB --config CPackConfig.cmake" ${CMAKE_CPACK_COMMAND}
+  COMMAND sh -c "${make_deb}" ${CMAKE_CPACK_COMMAND} ${WILDJOG_DEB_TOOLS}
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
   COMMENT "Making the Debian package under umask 022"
   VERBATIM)
-add_dependencies(deb wildjog documents)
+add_dependencies(deb wildjog)  # and so the documents

@@ -11,22 +11,7 @@ foreach(required INPUT OUTPUT PACKAGE VERSION MAINTAINER)
   endif()
 endforeach()
 
-# The day of the week of a date, for the RFC 2822 stamp Debian wants.
-function(rfc2822_date year month day out)
-  set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${month} - 1")
-  list(GET offsets ${index} offset)
-  set(y ${year})
-  if(month LESS 3)
-    math(EXPR y "${y} - 1")
-  endif()
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-  set(days Sun Mon Tue Wed Thu Fri Sat)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET days ${weekday} dayName)
-  list(GET months ${index} monthName)
-  set(${out} "${dayName}, ${day} ${monthName} ${year} 00:00:00 +0000" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/dates.cmake")  # rfc2822_date
 
 file(READ "${INPUT}" text)
 # Lines as a list: a ';' of the text must not split it.

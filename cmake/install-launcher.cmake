@@ -1,10 +1,15 @@
-# Part of the install (cmake/Install.cmake): writes the desktop launcher with
-# the game's final path in it, $CMAKE_INSTALL_PREFIX/$wildjog_directory (the
-# prefix of this install, never DESTDIR, where a staged file only waits for
-# its place), and installs it there.
-set(game "${CMAKE_INSTALL_PREFIX}/${wildjog_directory}/${wildjog_game_name}")
+# A step of the install (cmake/Install.cmake): writes the desktop launcher
+# with the game's final path in it, INSTALL_PREFIX/GAME (the prefix of this
+# install, never DESTDIR, where a staged file only waits for its place), for
+# the install's next rule to put in place.
+#   cmake -DINSTALL_PREFIX=/usr -DGAME=games/wildjog -DTEMPLATE=data/wildjog-desktop.in
+#         -DOUTPUT=build/launcher/COMPONENT/wildjog-desktop -P install-launcher.cmake
+cmake_minimum_required(VERSION 3.18)  # the project's policies
+foreach(required INSTALL_PREFIX GAME TEMPLATE OUTPUT)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "install-launcher.cmake: ${required} is not set")
+  endif()
+endforeach()
 # Inside the launcher's single quotes, a quote of the path as '\''.
-string(REPLACE "'" "'\\''" WILDJOG_INSTALLED_GAME "${game}")
-configure_file("${wildjog_launcher_in}" "${wildjog_launcher_out}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${wildjog_directory}" TYPE PROGRAM
-  FILES "${wildjog_launcher_out}")
+string(REPLACE "'" "'\\''" WILDJOG_INSTALLED_GAME "${INSTALL_PREFIX}/${GAME}")
+configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

@@ -1,11 +1,13 @@
-# Writes the software centres' metadata (AppStream) from its template: the
-# releases from CHANGELOG.md (each "## VERSION (YYYY-MM-DD)" heading and its
-# list), and, when HOMEPAGE is not empty, the home page and the README's
-# pictures as published there, under docs/, as screenshots.
-#   cmake -DCHANGELOG=CHANGELOG.md -DTEMPLATE=ID.metainfo.xml.in
-#         -DOUTPUT=ID.metainfo.xml [-DHOMEPAGE=https://...] -P metainfo.cmake
+# Writes the software centres' metadata (AppStream) from its template: its
+# id, APP_ID; the releases, each version and date from CHANGELOG.md and its
+# notes, in the players' words, from NOTES (data/release-notes.md); and,
+# when HOMEPAGE is not empty, the home page and the README's pictures as
+# published there, under docs/, as screenshots.
+#   cmake -DCHANGELOG=CHANGELOG.md -DNOTES=release-notes.md -DTEMPLATE=wildjog.metainfo.xml.in
+#         -DAPP_ID=org.example.wildjog -DOUTPUT=ID.metainfo.xml [-DHOMEPAGE=https://...]
+#         -P metainfo.cmake
 cmake_minimum_required(VERSION 3.18)  # the project's policies
-foreach(required CHANGELOG TEMPLATE OUTPUT)
+foreach(required CHANGELOG NOTES TEMPLATE APP_ID OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "metainfo.cmake: ${required} is not set")
   endif()
@@ -45,37 +47,33 @@ if(NOT "${HOMEPAGE}" STREQUAL "")
   string(APPEND WILDJOG_SCREENSHOTS "  </screenshots>\n")
 endif()
 
-# The releases, newest first as in CHANGELOG.md; an item's indented lines
-# continue it.
-file(READ "${CHANGELOG}" text)
 # Lines as a list: a ';' of the text must not split it.
-string(REPLACE ";" "@SEMICOLON@" text "${text}")
-string(REPLACE "\n" ";" lines "${text}")
-set(WILDJOG_RELEASES "")
-set(items "")
+function(read_lines path out)
+  file(READ "${path}" text)
+  string(REPLACE ";" "@SEMICOLON@" text "${text}")
+  string(REPLACE "`" "" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The players' notes of each version, notes_VERSION, from NOTES: under each
+# "## VERSION" heading a list, whose items' indented lines continue them.
+read_lines("${NOTES}" lines)
+set(version "")
 set(item "")
-set(open FALSE)
 macro(end_item)
   if(NOT item STREQUAL "")
     xml_escape("${item}" item)
-    string(APPEND WILDJOG_RELEASES "          <li>${item}</li>\n")
+    string(APPEND notes_${version} "          <li>${item}</li>\n")
     set(item "")
   endif()
 endmacro()
-macro(end_release)
-  end_item()
-  if(open)
-    string(APPEND WILDJOG_RELEASES "        </ul>\n      </description>\n    </release>\n")
-  endif()
-endmacro()
 foreach(line IN LISTS lines)
-  string(REPLACE "`" "" line "${line}")
-  if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
-    end_release()
-    string(APPEND WILDJOG_RELEASES "    <release version=\"${CMAKE_MATCH_1}\" date=\"${CMAKE_MATCH_2}\">\n"
-      "      <description>\n        <ul>\n")
-    set(open TRUE)
-  elseif(NOT open)
+  if(line MATCHES "^## ([^ ]+)$")
+    end_item()
+    set(version "${CMAKE_MATCH_1}")
+    set(notes_${version} "")
+  elseif(version STREQUAL "")
     continue()
   elseif(line MATCHES "^- (.*)$")
     end_item()
@@ -84,8 +82,26 @@ foreach(line IN LISTS lines)
     string(APPEND item " ${CMAKE_MATCH_1}")
   endif()
 endforeach()
-end_release()
+end_item()
+
+# The releases, newest first, each version and date as CHANGELOG.md has them
+# ("## VERSION (YYYY-MM-DD)"), and its notes from NOTES, which every release
+# must have.
+read_lines("${CHANGELOG}" lines)
+set(WILDJOG_RELEASES "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+    set(version "${CMAKE_MATCH_1}")
+    if("${notes_${version}}" STREQUAL "")
+      message(FATAL_ERROR "${NOTES}: no notes for the players of ${version}, which ${CHANGELOG} has")
+    endif()
+    string(APPEND WILDJOG_RELEASES "    <release version=\"${version}\" date=\"${CMAKE_MATCH_2}\">\n"
+      "      <description>\n        <ul>\n${notes_${version}}        </ul>\n      </description>\n"
+      "    </release>\n")
+  endif()
+endforeach()
 if(WILDJOG_RELEASES STREQUAL "")
   message(FATAL_ERROR "${CHANGELOG}: no entry '## VERSION (YYYY-MM-DD)'")
 endif()
+set(WILDJOG_APP_ID "${APP_ID}")
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

@@ -1,37 +1,122 @@
-# Removes what an install from this build directory put in place: every
-# file of its manifest, then each directory the install made (the note of
-# its first rule, cmake/install-note-directories.cmake) that holds a removed
-# file and is empty once it is gone. Directories that were there before, and
-# files the manifest does not name, are never touched. DESTDIR as for the
-# install.
-#   cmake -DMANIFEST=install_manifest.txt -DMADE=install_made_directories.txt -P uninstall.cmake
+# Removes what the last whole install from this build directory put in
+# place, as its record says (cmake/install-record.cmake): each file it wrote,
+# at the path it wrote it, DESTDIR included, then each directory it made that
+# held a removed file and is empty once that is gone. It refuses, removing
+# nothing, when told another DESTDIR than the install's. It keeps a file that
+# a package of dpkg owns (where there is dpkg to ask), one that changed since
+# the install, and one that is a directory now, and says which and why; the
+# record then keeps what is left, for another try. Files the record does not
+# name are never touched.
+#   cmake -DBUILD_DIR=build -P uninstall.cmake       (DESTDIR as for the install)
 cmake_minimum_required(VERSION 3.18)  # the project's policies: if(IN_LIST)
-if(NOT EXISTS "${MANIFEST}")
-  message(FATAL_ERROR "No ${MANIFEST}: nothing was installed from this build directory")
+include("${CMAKE_CURRENT_LIST_DIR}/install-record.cmake")
+if(NOT DEFINED BUILD_DIR)
+  message(FATAL_ERROR "uninstall.cmake: BUILD_DIR is not set")
 endif()
-file(STRINGS "${MANIFEST}" files)
+install_record_files("${BUILD_DIR}" "" record made_note)
+if(NOT EXISTS "${record}")
+  message(FATAL_ERROR "No ${record}: nothing is installed from this build directory")
+endif()
+file(STRINGS "${record}" entries)
+
+# The same DESTDIR as the install's, or nothing at all is removed.
+install_destdir_key("$ENV{DESTDIR}" given)
+set(first "")
+if(entries)
+  list(GET entries 0 first)
+endif()
+if(NOT first MATCHES "^destdir (.*)$")
+  message(FATAL_ERROR "${record} does not begin with the install's DESTDIR")
+endif()
+set(destdir "${CMAKE_MATCH_1}")
+if(NOT given STREQUAL destdir)
+  if(destdir STREQUAL "")
+    set(was "without a DESTDIR")
+  else()
+    set(was "with DESTDIR=${destdir}")
+  endif()
+  if(given STREQUAL "")
+    set(now "without one")
+  else()
+    set(now "with DESTDIR=${given}")
+  endif()
+  message(FATAL_ERROR "The install from this build directory was run ${was}, and this "
+    "uninstall ${now}: nothing was removed. Run it ${was}, as that install was.")
+endif()
+list(REMOVE_AT entries 0)
+
+set(files "")
 set(made "")
-if(EXISTS "${MADE}")
-  file(STRINGS "${MADE}" made)
+foreach(entry IN LISTS entries)
+  if(entry MATCHES "^(file|link) ([0-9a-f]+) (.+)$")
+    list(APPEND files "${CMAKE_MATCH_3}")
+    set(kind_${CMAKE_MATCH_3} ${CMAKE_MATCH_1})
+    set(sum_${CMAKE_MATCH_3} ${CMAKE_MATCH_2})
+  elseif(entry MATCHES "^directory (.+)$")
+    list(APPEND made "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+# What the packages of dpkg own among the files: "dpkg-query -S PATH..."
+# answers "PACKAGE[, PACKAGE...]: PATH" for each path one owns (a path is
+# a pattern to it, its wildcards escaped here).
+find_program(dpkg_query dpkg-query)
+if(dpkg_query AND files)
+  set(patterns "")
+  foreach(file IN LISTS files)
+    string(REGEX REPLACE "([][*?\\\\])" "\\\\\\1" pattern "${file}")
+    list(APPEND patterns "${pattern}")
+  endforeach()
+  execute_process(COMMAND "${dpkg_query}" -S ${patterns} OUTPUT_VARIABLE owned
+    ERROR_QUIET RESULT_VARIABLE result)
+  # 1: some path is no package's.
+  if(NOT result EQUAL 0 AND NOT result EQUAL 1)
+    message(FATAL_ERROR "dpkg-query could not say which packages own the installed files "
+      "(status ${result}): nothing was removed")
+  endif()
+  string(REPLACE ";" "\\;" owned "${owned}")
+  string(REPLACE "\n" ";" owned "${owned}")
+  foreach(line IN LISTS owned)
+    # A package's name may carry its architecture ("libfoo:amd64").
+    if(NOT line MATCHES "^diversion by " AND line MATCHES "^([^ ,]+(, [^ ,]+)*): (/.*)$")
+      set(owner_${CMAKE_MATCH_3} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
 endif()
 
+set(removed 0)
+set(kept "")
 set(emptied "")
-foreach(file IN LISTS files)
-  set(path "$ENV{DESTDIR}${file}")
-  if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
-    message(WARNING "Left in place, a directory now: ${path}")
-    continue()
-  elseif(EXISTS "${path}" OR IS_SYMLINK "${path}")
+foreach(path IN LISTS files)
+  install_entry_checksum("${path}" kind sum)
+  set(why "")
+  if(kind STREQUAL "none")
+    message(STATUS "Already gone: ${path}")
+  elseif(DEFINED owner_${path})
+    set(why "the package ${owner_${path}} owns it")
+  elseif(kind STREQUAL "directory")
+    set(why "it is a directory now")
+  elseif(NOT kind STREQUAL kind_${path} OR NOT sum STREQUAL sum_${path})
+    set(why "it changed since the install")
+  else()
     message(STATUS "Removing: ${path}")
     file(REMOVE "${path}")
-  else()
-    message(STATUS "Already gone: ${path}")
+    if(EXISTS "${path}" OR IS_SYMLINK "${path}")
+      set(why "it could not be removed")
+    else()
+      math(EXPR removed "${removed} + 1")
+    endif()
   endif()
-  get_filename_component(dir "${path}" DIRECTORY)
-  while(dir IN_LIST made)
-    list(APPEND emptied "${dir}")
-    get_filename_component(dir "${dir}" DIRECTORY)
-  endwhile()
+  if(why STREQUAL "")
+    get_filename_component(dir "${path}" DIRECTORY)
+    while(dir IN_LIST made)
+      list(APPEND emptied "${dir}")
+      get_filename_component(dir "${dir}" DIRECTORY)
+    endwhile()
+  else()
+    message("Kept ${path}: ${why}")
+    list(APPEND kept "${kind_${path}} ${sum_${path}} ${path}")
+  endif()
 endforeach()
 
 # Deepest first: in reverse order a folder comes before its parent. rmdir
@@ -46,5 +131,21 @@ foreach(dir IN LISTS emptied)
     list(REMOVE_ITEM made "${dir}")
   endif()
 endforeach()
-string(REPLACE ";" "\n" made "${made}")
-file(WRITE "${MADE}" "${made}\n")
+
+# What is left stays recorded; with nothing left, the record goes.
+list(LENGTH kept keptCount)
+if(keptCount EQUAL 0)
+  file(REMOVE "${record}" "${made_note}")
+  message(STATUS "Uninstalled: ${removed} files removed")
+  return()
+endif()
+set(lines "destdir ${destdir}\n")
+foreach(dir IN LISTS made)
+  string(APPEND lines "directory ${dir}\n")
+endforeach()
+foreach(entry IN LISTS kept)
+  string(APPEND lines "${entry}\n")
+endforeach()
+file(WRITE "${record}" "${lines}")
+message("Uninstalled ${removed} files; kept ${keptCount}, named above with the reason, "
+  "and still in ${record}")

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -103,6 +104,23 @@ bool stillNamedLog(int fd) {
 // How one try at the log ended.
 enum class Try { kOpened, kRefused, kLookAgain };
 
+// Why there is no log: what else has its name, or, when the name could not
+// be opened, made or emptied for an ordinary reason (a read-only directory,
+// a full disk), the system's error.
+struct NoLog {
+  const char *reason = nullptr;  // "quillwork.log is a named pipe", or null
+  int error = 0;                 // errno, when there is no reason
+};
+
+// Refused for the system's error `error`, the descriptor closed after it.
+Try failWith(int error, NoLog *why, int fd = -1) {
+  why->error = error;
+  if (fd >= 0) {
+    close(fd);
+  }
+  return Try::kRefused;
+}
+
 Try closeAnd(int fd, Try result) {
   close(fd);
   return result;
@@ -113,13 +131,12 @@ Try closeAnd(int fd, Try result) {
 // without waiting for a pipe's reader or, when nothing had it, made anew
 // under it. The name may change hands between these steps, so only the open
 // file itself is trusted: it is emptied only when it is an ordinary file
-// with one name, the very file the look saw. *reason says why there is no
-// log when something else has the name.
-Try tryToOpen(int *fd, const char **reason) {
+// with one name, the very file the look saw. *why says why there is no log.
+Try tryToOpen(int *fd, NoLog *why) {
   struct stat seen {};
   const bool there = lstat(kLogFileName, &seen) == 0;
-  *reason = there ? notOrdinary(seen) : nullptr;
-  if (*reason != nullptr) {
+  why->reason = there ? notOrdinary(seen) : nullptr;
+  if (why->reason != nullptr) {
     return Try::kRefused;
   }
   constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -130,14 +147,12 @@ Try tryToOpen(int *fd, const char **reason) {
     if (error == (there ? ENOENT : EEXIST)) {
       return Try::kLookAgain;
     }
-    // A failure to make one (a read-only directory, no inode left) is no
-    // refusal: the game says nothing of it.
-    *reason = there ? refusalOfOpen(error) : nullptr;
-    return Try::kRefused;
+    why->reason = there ? refusalOfOpen(error) : nullptr;
+    return why->reason != nullptr ? Try::kRefused : failWith(error, why);
   }
   struct stat opened {};
   if (fstat(*fd, &opened) != 0) {
-    return closeAnd(*fd, Try::kRefused);
+    return failWith(errno, why, *fd);
   }
   // Unlinked or replaced since the look: the name is no longer this file's.
   if (opened.st_nlink == 0 ||
@@ -145,8 +160,8 @@ Try tryToOpen(int *fd, const char **reason) {
     return closeAnd(*fd, Try::kLookAgain);
   }
   // A device is never emptied nor written.
-  *reason = notOrdinary(opened);
-  if (*reason != nullptr) {
+  why->reason = notOrdinary(opened);
+  if (why->reason != nullptr) {
     return closeAnd(*fd, Try::kRefused);
   }
   // The one name counted may be another file's (see stillNamedLog).
@@ -154,7 +169,7 @@ Try tryToOpen(int *fd, const char **reason) {
     return closeAnd(*fd, Try::kLookAgain);
   }
   if (ftruncate(*fd, 0) != 0) {
-    return closeAnd(*fd, Try::kRefused);
+    return failWith(errno, why, *fd);
   }
   // An ordinary file never blocks; the flag is cleared all the same.
   fcntl(*fd, F_SETFL, fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
@@ -163,30 +178,35 @@ Try tryToOpen(int *fd, const char **reason) {
 
 // The log, emptied and written in place, so that its mode, owner, extended
 // attributes and inode stay and nothing else is ever made beside it.
-// Returns null, with *reason saying why when something else has the name,
-// when there is no log.
-FILE *openLog(const char **reason) {
-  *reason = nullptr;
+// Returns null, with *why saying why, when there is no log.
+FILE *openLog(NoLog *why) {
   for (int look = 0; look < kLooks; ++look) {
     int fd = -1;
-    const Try result = tryToOpen(&fd, reason);
+    const Try result = tryToOpen(&fd, why);
     if (result == Try::kRefused) {
       return nullptr;
     }
     if (result == Try::kOpened) {
       FILE *const file = fdopen(fd, "w");
       if (file == nullptr) {
-        close(fd);
+        failWith(errno, why, fd);
       }
       return file;
     }
   }
-  *reason = "quillwork.log kept changing hands while the log was opened";
+  why->reason = "quillwork.log kept changing hands while the log was opened";
   return nullptr;
+}
+
+// The player's words for a log that is not there, or not whole: the file
+// and the reason, or the system's error.
+std::string problemText(const char *what, const char *reason, int error) {
+  return std::string(what) + ": " +
+         (reason != nullptr ? reason : kLogFileName + std::string(": ") + std::strerror(error));
 }
 }  // namespace
 
-LogManager::LogManager() : doFlush(false), logFile(nullptr), noLogReason(nullptr) {
+LogManager::LogManager() : doFlush(false), logFile(nullptr), writeError(0) {
   setType("LogManager");
   LogManager::startUp();
 }
@@ -204,7 +224,10 @@ int LogManager::startUp() {
   }
   // Without a log (a read-only directory holding none, a link or a pipe of
   // that name) logFile stays null and every line is dropped.
-  logFile = openLog(&noLogReason);
+  NoLog why;
+  logFile = openLog(&why);
+  problem = logFile == nullptr ? problemText("no log was written", why.reason, why.error) : "";
+  writeError = 0;
   Manager::startUp();
   writeLog("log manager has started!");
   return 1;
@@ -213,8 +236,6 @@ int LogManager::startUp() {
 void LogManager::shutDown() { Manager::shutDown(); }
 
 void LogManager::setFlush(bool flush) { doFlush = flush; }
-
-const char *LogManager::getNoLogReason() const { return noLogReason; }
 
 char *LogManager::getTimeString() const {
   static char timeString[30];
@@ -230,16 +251,32 @@ int LogManager::writeLog(const char *format, ...) const {
   if (logFile == nullptr) {
     return 0;
   }
-  std::fputs("|Time:  ", logFile);
-  std::fputs(getTimeString(), logFile);
-  std::fputs("|  Message:  ", logFile);
+  // Each call stops at its first failure (a full disk, a file grown past its
+  // limit), whose errno is kept for flush() to tell.
   va_list args;
   va_start(args, format);
-  std::vfprintf(logFile, format, args);
+  const bool written =
+      std::fputs("|Time:  ", logFile) != EOF && std::fputs(getTimeString(), logFile) != EOF &&
+      std::fputs("|  Message:  ", logFile) != EOF && std::vfprintf(logFile, format, args) >= 0 &&
+      std::fputc('\n', logFile) != EOF && (!doFlush || std::fflush(logFile) == 0);
+  const int error = errno;
   va_end(args);
-  std::fputc('\n', logFile);
-  if (doFlush) {
-    std::fflush(logFile);
+  if (!written && writeError == 0) {
+    writeError = error;
   }
   return 0;
+}
+
+const char *LogManager::flush() {
+  if (logFile != nullptr && std::fflush(logFile) != 0 && writeError == 0) {
+    writeError = errno;
+  }
+  if (writeError != 0 && problem.empty()) {
+    // Some lines may have reached the file before the first that could not.
+    struct stat info {};
+    const bool someWritten = fstat(fileno(logFile), &info) == 0 && info.st_size > 0;
+    problem = problemText(someWritten ? "the log is incomplete" : "no log was written", nullptr,
+                          writeError);
+  }
+  return problem.empty() ? nullptr : problem.c_str();
 }

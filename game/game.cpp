@@ -136,10 +136,10 @@ int main(int argc, char **argv) {
   LogManager::getInstance()->writeLog("the game is over");
   game->shutDown();
 
-  // With the terminal back, a word on why there is no log, if something else
-  // had its name.
-  if (const char *why = LogManager::getInstance()->getNoLogReason()) {
-    std::fprintf(stderr, "wildjog: no log was written: %s\n", why);
+  // With the terminal back, a word on a log that is missing or cut short:
+  // something else had its name, or its lines could not be written.
+  if (const char *why = LogManager::getInstance()->flush()) {
+    std::fprintf(stderr, "wildjog: %s\n", why);
   }
   // Ended by a signal: once the terminal is back, die of it, so that the
   // shell sees why the game stopped.

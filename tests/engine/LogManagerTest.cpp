@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,15 @@ std::string lastLine(const std::string &text) {
 
 long lineCount(const std::string &text) {
   return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// How many descriptors the process has open, among the first 1024.
+int openDescriptors() {
+  int count = 0;
+  for (int fd = 0; fd < 1024; ++fd) {
+    count += fcntl(fd, F_GETFD) != -1 ? 1 : 0;
+  }
+  return count;
 }
 
 std::string clockText(const std::tm &t) {
@@ -272,6 +283,32 @@ TEST(LogManagerDeathTest, StartsAgainWithOneEmptyingTheSameFile) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Started again with lines still waiting in the earlier stream: that stream
+// is closed first, so its lines go out before the file is emptied and none
+// of them lands in the new log later (as the exit would flush them), and it
+// leaves no descriptor behind.
+TEST(LogManagerDeathTest, AStartAgainClosesTheEarlierStreamFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LogManager *log = LogManager::getInstance();
+        log->writeLog("waiting in the buffer");
+        const int descriptors = openDescriptors();
+        log->shutDown();
+        log->startUp();
+        log->writeLog("after");
+        std::fflush(nullptr);  // every stream still open, as at the exit
+        static const std::regex only(
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  log manager has started!\n)"
+            R"(\|Time:  \d\d : \d\d : \d\d\|  Message:  after\n)");
+        const std::string text = logOnDisk();
+        std::fprintf(stderr, "the log:\n%s%d descriptors more\n", text.c_str(),
+                     openDescriptors() - descriptors);
+        std::exit(std::regex_match(text, only) && openDescriptors() == descriptors ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A log that cannot be opened: the lines are dropped and the engine runs on.
 TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -293,6 +330,117 @@ TEST(LogManagerDeathTest, UnopenableLogDropsLinesQuietly) {
         std::exit(stillDirectory && log->writeLog("x") == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "ran on");
+}
+
+// The log's lines that cannot be written, as on a full disk (here a file
+// grown to the process's limit on file sizes), or a log that cannot be
+// opened for want of a descriptor: the lines are dropped, the engine runs on,
+// and flush() names the file and the system's reason, telling a log cut
+// short from one never written.
+void limitFileSize(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = std::min(bytes, limit.rlim_max);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void leaveNoDescriptor() {
+  const int lowest = dup(0);
+  close(lowest);
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(lowest);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+void liftFileSizeLimit() { limitFileSize(RLIM_INFINITY); }
+
+TEST(LogManagerDeathTest, FlushNamesTheFileAndWhyItsLinesAreMissing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *name;
+    void (*limit)();        // in the child, before the log manager starts
+    int lines;              // written then
+    void (*beforeFlush)();  // what changes before flush()
+    const char *said;       // flush()'s answer, or null
+    long bytes;             // what the file holds then: -1 for no file, 0 for every line
+  };
+  // 200 lines are some 9000 bytes: more than the stream's buffer holds, so
+  // that lines go out while they are written; 3 lines wait for flush().
+  const Case cases[] = {
+      {"every line written", [] {}, 200, [] {}, nullptr, 0},
+      {"not a byte may be written", [] { limitFileSize(0); }, 200, [] {},
+       "no log was written: quillwork.log: File too large", 0},
+      {"a short log, that flush() alone writes", [] { limitFileSize(0); }, 3, [] {},
+       "no log was written: quillwork.log: File too large", 0},
+      {"the first lines fit", [] { limitFileSize(300); }, 200, [] {},
+       "the log is incomplete: quillwork.log: File too large", 300},
+      {"one byte fits", [] { limitFileSize(1); }, 200, [] {},
+       "the log is incomplete: quillwork.log: File too large", 1},
+      // Lines lost on the way stay said, though the last ones reach the file.
+      {"room again before the end", [] { limitFileSize(300); }, 200, liftFileSizeLimit,
+       "the log is incomplete: quillwork.log: File too large", -2},
+      {"no descriptor left to open it with", leaveNoDescriptor, 200, [] {},
+       "no log was written: quillwork.log: Too many open files", -1},
+  };
+  for (const Case &row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EXIT(
+        {
+          row.limit();
+          LogManager *log = LogManager::getInstance();
+          bool allZero = true;
+          for (int i = 0; i < row.lines; ++i) {
+            allZero = log->writeLog("line %d of a game that goes on", i) == 0 && allZero;
+          }
+          row.beforeFlush();
+          const char *said = log->flush();
+          const bool saidRight = said == nullptr
+                                     ? row.said == nullptr
+                                     : row.said != nullptr && std::string(said) == row.said;
+          // Read without the limit, which the reading's own stream would meet.
+          liftFileSizeLimit();
+          const std::string text = logOnDisk();
+          struct stat info {};
+          const long bytes =
+              stat("quillwork.log", &info) == 0 ? static_cast<long>(text.size()) : -1;
+          // -2: whatever reached the file, which is not every line.
+          const bool held = row.said == nullptr ? lineCount(text) == row.lines + 1
+                            : row.bytes == -2   ? bytes > 0 && lineCount(text) < row.lines + 1
+                                                : bytes == row.bytes;
+          // What reached the file is the log's beginning.
+          const std::string start = "|Time:  ";
+          const std::size_t shown = std::min(text.size(), start.size());
+          const bool fromTheStart = text.compare(0, shown, start, 0, shown) == 0;
+          std::fprintf(stderr, "said %s; %ld bytes on disk\n", said == nullptr ? "nothing" : said,
+                       bytes);
+          std::exit(allZero && saidRight && held && fromTheStart ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// Started again, the log manager tells of the new log alone: an earlier
+// one's failure is not said again.
+TEST(LogManagerDeathTest, AStartAgainForgetsTheEarlierLogsFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        limitFileSize(0);
+        LogManager *log = LogManager::getInstance();
+        log->writeLog("lost");
+        const bool failed = log->flush() != nullptr;
+        liftFileSizeLimit();
+        log->shutDown();
+        log->startUp();
+        log->writeLog("kept");
+        const char *said = log->flush();
+        std::fprintf(stderr, "the first said%s; the second said %s\n", failed ? "" : " nothing",
+                     said == nullptr ? "nothing" : said);
+        std::exit(failed && said == nullptr && lineCount(logOnDisk()) == 2 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Whether this process may make a device file (root, allowed to by its
@@ -345,7 +493,7 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
   struct Case {
     const char *name;
     void (*make)();       // in the fresh working directory of the child
-    const char *reason;   // getNoLogReason(), or null
+    const char *reason;   // what flush() says after "no log was written: ", or null
     bool (*untouched)();  // what was there is as it was
     bool needsRoot;       // only root may make it
   };
@@ -453,13 +601,16 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
           // Nothing masked: the log's own mode shows.
           umask(0);
           row.make();
+          const int descriptors = openDescriptors();
           LogManager *log = LogManager::getInstance();
           log->setFlush(true);
           log->writeLog("a line");
-          const char *reason = log->getNoLogReason();
-          const bool reasonRight = reason == nullptr
-                                       ? row.reason == nullptr
-                                       : row.reason != nullptr && std::string(reason) == row.reason;
+          const char *reason = log->flush();
+          const bool reasonRight =
+              reason == nullptr
+                  ? row.reason == nullptr
+                  : row.reason != nullptr &&
+                        std::string(reason) == std::string("no log was written: ") + row.reason;
           // An ordinary log holds this run's two lines and nothing older.
           // (The others are not read: a named pipe would wait for a writer.)
           bool written = true;
@@ -467,9 +618,12 @@ TEST(LogManagerDeathTest, OnlyAnOrdinaryFileBecomesTheLog) {
             const std::string text = testterm::logText();
             written = text.find("an earlier run") == std::string::npos && lineCount(text) == 2;
           }
-          std::fprintf(stderr, "reason %s, reason right %d, written right %d, untouched %d\n",
-                       reason == nullptr ? "none" : reason, reasonRight, written, row.untouched());
-          std::exit(reasonRight && written && row.untouched() ? 0 : 1);
+          // Nothing left open but the log itself, when there is one.
+          const bool closed = openDescriptors() == descriptors + (row.reason == nullptr ? 1 : 0);
+          std::fprintf(
+              stderr, "reason %s, reason right %d, written right %d, untouched %d, closed %d\n",
+              reason == nullptr ? "none" : reason, reasonRight, written, row.untouched(), closed);
+          std::exit(reasonRight && written && row.untouched() && closed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
   }

@@ -503,6 +503,31 @@ TEST_F(PlayerTest, TheEncounterCountChoosesWhatStarts) {
   }
 }
 
+// Every battle starts the same run of rolls, and the field draws from it
+// after the battle: so a player who runs from every battle at once meets
+// the next encounter at the second step after it, every time, as the
+// manual page's notes say. The run is the C library's: the GNU one's here.
+TEST_F(PlayerTest, RunningFromEveryBattleMeetsTheNextAtTheSecondStep) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the steps follow the GNU C library's rand() from the battles' seed";
+#endif
+  Player *party = partyOnField();
+  party->setEncounters(5);  // no conversations on the way
+  std::srand(seedForEncounters({true}));
+  keyToWorld(KEYCODE_RIGHT);
+  for (int battle = 1; battle <= 4; ++battle) {
+    SCOPED_TRACE("battle " + std::to_string(battle));
+    ASSERT_EQ(objectsOf<Battle>().size(), 1u);
+    keyToWorld(KEYCODE_DOWN, 2);  // to Run
+    keyToWorld(CHOOSE_KEY);
+    ASSERT_TRUE(objectsOf<Battle>().empty()) << "Run did not end the battle";
+    ASSERT_EQ(party->getMode(), MODE_FIELD);
+    keyToWorld(KEYCODE_RIGHT);
+    EXPECT_TRUE(objectsOf<Battle>().empty()) << "an encounter at the first step";
+    keyToWorld(KEYCODE_RIGHT);
+  }
+}
+
 TEST_F(PlayerTest, HandlesKeyboardAndEndOfBattleEventsOnly) {
   Player *party = partyOnField();
   EventKeyboard key;

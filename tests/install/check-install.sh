@@ -11,8 +11,9 @@
 # installed game at 80x24 in a tmux server of its own, waits for the title
 # page, quits with 'q' and expects exit status 0 and a fresh log; then the
 # same through a link to the launcher, whose log goes to the state
-# directory. Last, the uninstall target must leave the staging folder as it
-# found it, a directory and a file that were there before included.
+# directory. Last, the uninstall target removes only what the install made
+# (see uninstalled below) and leaves the staging folder as it found it, a
+# directory and a file that were there before included.
 set -euo pipefail
 
 build=$1
@@ -67,12 +68,15 @@ echo "== cmake --install --strip into $stage"
 
 doc=usr/share/doc/wildjog
 icons=usr/share/icons/hicolor
+# The desktop entry, its icons and the metadata are named after the build's AppStream id.
+app_id=$(sed -n 's/^WILDJOG_APP_ID:STRING=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || fail "no WILDJOG_APP_ID in $build/CMakeCache.txt"
 expected=(usr/bin/wildjog usr/bin/wildjog-desktop usr/share/man/man6/wildjog.6.gz
-  usr/share/man/man6/wildjog-desktop.6.gz usr/share/applications/org.example.wildjog.desktop
-  usr/share/metainfo/org.example.wildjog.metainfo.xml usr/share/pixmaps/wildjog.xpm "$icons/scalable/apps/wildjog.svg"
+  usr/share/man/man6/wildjog-desktop.6.gz "usr/share/applications/$app_id.desktop"
+  "usr/share/metainfo/$app_id.metainfo.xml" "usr/share/pixmaps/$app_id.xpm" "$icons/scalable/apps/$app_id.svg"
   "$doc/README.md" "$doc/copyright" "$doc/changelog.gz")
 for size in 16 32 48 64 128 256; do
-  expected+=("$icons/${size}x$size/apps/wildjog.png")
+  expected+=("$icons/${size}x$size/apps/$app_id.png")
 done
 for file in "${expected[@]}"; do
   [ -f "$root/$file" ] || fail "$file was not installed"
@@ -91,7 +95,7 @@ modes=$(cd "$root" && find . -mindepth 1 \( -type d ! -perm 0755 ! -path ./usr/s
   fail "the launcher's manual page is not a link to the game's"
 # A PNG's signature, then its header's width and height (4 bytes each, big-endian).
 for size in 16 32 48 64 128 256; do
-  png=$root/$icons/${size}x$size/apps/wildjog.png
+  png=$root/$icons/${size}x$size/apps/$app_id.png
   header=$(od -An -tx1 -N24 "$png" | tr -d ' \n')
   [ "${header:0:16}" = 89504e470d0a1a0a ] || fail "the ${size}x$size icon is not a PNG"
   [ "$((16#${header:32:8}))x$((16#${header:40:8}))" = "${size}x$size" ] ||
@@ -141,8 +145,8 @@ if command -v dpkg-parsechangelog >/dev/null; then
 fi
 
 echo "== the desktop entry"
-entry=$root/usr/share/applications/org.example.wildjog.desktop
-for line in 'Exec=wildjog-desktop' 'Terminal=true' 'Categories=Game;RolePlaying;' 'Icon=wildjog'; do
+entry=$root/usr/share/applications/$app_id.desktop
+for line in 'Exec=wildjog-desktop' 'Terminal=true' 'Categories=Game;RolePlaying;' "Icon=$app_id"; do
   grep -qxF "$line" "$entry" || fail "the desktop entry lacks $line"
 done
 if command -v desktop-file-validate >/dev/null; then
@@ -153,8 +157,9 @@ else
 fi
 
 echo "== the software centres' metadata"
-metainfo=$root/usr/share/metainfo/org.example.wildjog.metainfo.xml
-grep -q '<launchable type="desktop-id">org.example.wildjog.desktop</launchable>' "$metainfo" ||
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metadata's id is not $app_id"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
   fail "the metadata does not launch the installed desktop entry"
 grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "the metadata has no release $version"
 # Without WILDJOG_HOMEPAGE (this build) no screenshots; with it, each
@@ -162,7 +167,8 @@ grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "t
 ! grep -q '<screenshot' "$metainfo" || fail "the metadata has screenshots without a home page"
 source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
 homed=$stage/homepage.metainfo.xml
-cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DTEMPLATE="$source_dir/data/org.example.wildjog.metainfo.xml.in" \
+cmake -DCHANGELOG="$source_dir/CHANGELOG.md" -DNOTES="$source_dir/data/release-notes.md" \
+  -DTEMPLATE="$source_dir/data/wildjog.metainfo.xml.in" -DAPP_ID="$app_id" \
   -DOUTPUT="$homed" -DHOMEPAGE=https://example.org/wildjog/ -P "$source_dir/cmake/metainfo.cmake" ||
   fail "the metadata could not be written with a home page"
 for picture in "$source_dir"/docs/*.png; do
@@ -196,8 +202,9 @@ echo "all $links relative links of the README lead to installed files"
 
 echo "== the desktop launcher, through links from other folders"
 # A link in a folder of the user's to a relative link elsewhere, which links
-# to the installed launcher; run without a terminal, --version shows it
-# reaches the game, and the state folder is made as for a game.
+# to the installed launcher. Run without a terminal: with --version it
+# reaches the game and makes nothing; without arguments it makes the state
+# folder, as for a game, and the game then refuses the missing terminal.
 mkdir -p "$stage/elsewhere/bin" "$stage/links" "$stage/cwd"
 ln -s "$root/usr/bin/wildjog-desktop" "$stage/links/jog"
 ln -s ../../links/jog "$stage/elsewhere/bin/wildjog-desktop"
@@ -207,28 +214,51 @@ mkdir "$home"
 shown=$(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" --version </dev/null | head -n 1) ||
   fail "the launcher through a link failed"
 [ "$shown" = "wildjog $version" ] || fail "the launcher through a link printed '$shown'"
-[ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog"
-echo "through two links: $shown, the state folder made"
+[ -z "$(ls -A "$home")" ] || fail "the launcher's --version made $(cd "$home" && find . -mindepth 1 | tr '\n' ' ')"
+# refused_by_game ERRFILE: the game's own one line, that it has no terminal.
+refused_by_game() {
+  [ "$(wc -l <"$1")" = 1 ] && grep -q '^wildjog: standard input is not a terminal' "$1"
+}
+set +e
+(cd "$stage/cwd" && env -u XDG_STATE_HOME HOME="$home" "$launcher" </dev/null >/dev/null 2>"$stage/err")
+status=$?
+set -e
+[ "$status" = 1 ] && refused_by_game "$stage/err" ||
+  fail "the launcher did not reach the game (status $status): $(cat "$stage/err")"
+[ -d "$home/.local/state/wildjog" ] || fail "the launcher made no ~/.local/state/wildjog for a game"
+echo "through two links: $shown, nothing made; to play, the state folder made"
 # Staged, the launcher has the game's final path written in, not DESTDIR's.
 grep -qx "installed_game='/usr/bin/wildjog'" "$root/usr/bin/wildjog-desktop" ||
   fail "the staged launcher does not name /usr/bin/wildjog: $(grep '^installed_game=' "$root/usr/bin/wildjog-desktop")"
 # XDG_STATE_HOME that is not absolute is ignored; a HOME that is not
-# absolute, when it is needed, is refused with one line.
-(cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" --version >/dev/null </dev/null) ||
-  fail "the launcher failed with a relative XDG_STATE_HOME"
+# absolute, when it is needed, is refused with one line; --help and
+# --version need neither.
+rm -rf "$home/.local"
+set +e
+(cd "$stage/cwd" && XDG_STATE_HOME=relative HOME="$home" "$launcher" </dev/null >/dev/null 2>"$stage/err")
+status=$?
+set -e
+[ "$status" = 1 ] && refused_by_game "$stage/err" ||
+  fail "the launcher failed with a relative XDG_STATE_HOME (status $status): $(cat "$stage/err")"
 [ ! -e "$stage/cwd/relative" ] || fail "the launcher used a relative XDG_STATE_HOME"
+[ -d "$home/.local/state/wildjog" ] || fail "with a relative XDG_STATE_HOME, no ~/.local/state/wildjog"
 for bad in "HOME=relative" "HOME=" "-u HOME"; do
   set +e
   # shellcheck disable=SC2086 # the words of $bad are env's arguments
-  (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" --version >"$stage/out" 2>"$stage/err" </dev/null)
+  (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" >"$stage/out" 2>"$stage/err" </dev/null)
   status=$?
   set -e
   [ "$status" -ne 0 ] || fail "the launcher ran the game with $bad and no XDG_STATE_HOME"
   [ "$(wc -l <"$stage/err")" = 1 ] && grep -q 'HOME' "$stage/err" && [ ! -s "$stage/out" ] ||
     fail "the launcher's refusal with $bad is not one line naming HOME: $(cat "$stage/err")"
+  for option in --help --version; do
+    # shellcheck disable=SC2086
+    (cd "$stage/cwd" && env -u XDG_STATE_HOME $bad "$launcher" $option >"$stage/out" 2>&1 </dev/null) ||
+      fail "the launcher's $option failed with $bad: $(cat "$stage/out")"
+  done
 done
 [ -z "$(ls -A "$stage/cwd")" ] || fail "the launcher made a folder in the working directory: $(ls -A "$stage/cwd")"
-echo "a relative XDG_STATE_HOME ignored; HOME relative, empty or unset refused: $(cat "$stage/err")"
+echo "a relative XDG_STATE_HOME ignored; HOME relative, empty or unset refused ($(cat "$stage/err")), but not for --help and --version"
 
 echo "== the manual page"
 page=$(gzip -dc "$root/usr/share/man/man6/wildjog.6.gz")
@@ -250,12 +280,62 @@ if command -v man >/dev/null && command -v mandb >/dev/null; then
   echo "man renders it without warnings, version $version"
 fi
 
-# uninstalled: the uninstall target takes the install away again, and the
-# staging folder is as it was before, byte for byte.
+# uninstalled: the uninstall target takes the install away again, and only
+# that. Told another DESTDIR, it refuses and removes nothing. It keeps, and
+# names with the reason, a file changed since the install and one that a
+# package owns (a stand-in for dpkg-query answers for one). Once those two
+# are gone as well, a second uninstall leaves the staging folder as it was
+# before the install, byte for byte.
 uninstalled() {
   echo "== cmake --build --target uninstall"
+  snapshot "$root" >"$stage/installed"
+  mkdir "$stage/another-root"
+  set +e
+  DESTDIR=$stage/another-root cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "the uninstall with another DESTDIR did not refuse"
+  # CMake wraps the message: its words one line.
+  refusal=$(tr -s ' \n' '  ' <"$stage/uninstall.log")
+  grep -qF "was run with DESTDIR=$root, and this uninstall with DESTDIR=$stage/another-root: nothing was removed" \
+    <<<"$refusal" || { cat "$stage/uninstall.log" >&2; fail "the refusal does not say which DESTDIR the install had"; }
+  snapshot "$root" | diff "$stage/installed" - >&2 || fail "the refused uninstall changed the staging folder"
+  rmdir "$stage/another-root" || fail "the refused uninstall made something in the other DESTDIR"
+  echo "with another DESTDIR: refused, nothing removed"
+
+  changed=$root/$doc/README.md
+  owned=$root/usr/share/pixmaps/$app_id.xpm
+  echo "a line of the user's" >>"$changed"
+  mkdir "$stage/dpkg"
+  {
+    echo '#!/bin/sh'
+    echo '# dpkg-query -S PATH..., answered as dpkg does, one of the paths a package'"'"'s.'
+    echo '[ "$1" = -S ] || exit 2'
+    echo 'shift'
+    echo 'status=0'
+    echo 'for path; do'
+    echo '  if [ "$path" = "$OWNED" ]; then'
+    echo '    echo "another-package: $path"'
+    echo '  else'
+    echo '    echo "dpkg-query: no path found matching pattern $path" >&2'
+    echo '    status=1'
+    echo '  fi'
+    echo 'done'
+    echo 'exit $status'
+  } >"$stage/dpkg/dpkg-query"
+  chmod +x "$stage/dpkg/dpkg-query"
+  OWNED=$owned PATH=$stage/dpkg:$PATH DESTDIR=$root cmake --build "$build" --target uninstall \
+    >"$stage/uninstall.log" 2>&1 || { cat "$stage/uninstall.log" >&2; fail "the uninstall failed"; }
+  grep -qxF "Kept $changed: it changed since the install" "$stage/uninstall.log" && [ -f "$changed" ] ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall did not keep, and name, the file changed since the install"; }
+  grep -qxF "Kept $owned: the package another-package owns it" "$stage/uninstall.log" && [ -f "$owned" ] ||
+    { cat "$stage/uninstall.log" >&2; fail "the uninstall did not keep, and name, the file a package owns"; }
+  [ ! -e "$root/usr/bin/wildjog" ] && [ ! -e "$root/$doc/copyright" ] || fail "the uninstall left the other files"
+  echo "kept: $(grep '^Kept ' "$stage/uninstall.log" | sed "s|$root||" | tr '\n' ' ')"
+
+  rm "$changed" "$owned"
   DESTDIR=$root cmake --build "$build" --target uninstall >"$stage/uninstall.log" 2>&1 ||
-    { cat "$stage/uninstall.log" >&2; fail "the uninstall failed"; }
+    { cat "$stage/uninstall.log" >&2; fail "the second uninstall failed"; }
   snapshot "$root" >"$stage/after"
   diff "$stage/before" "$stage/after" >&2 || fail "the uninstall left the staging folder otherwise than it found it"
   echo "the staging folder as before the install, the folder and file found there kept"

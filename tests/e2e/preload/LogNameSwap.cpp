@@ -7,10 +7,12 @@
 //   can look at what it opened;
 // - what "hardlink": a second name of the file "precious"; "symlink": a
 //   symbolic link to it; "directory": an empty directory; "pipe": a named
-//   pipe.
+//   pipe; "socket": a socket bound to the name.
 // Each swap made is written, as the name it took, to the file "swapped".
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -59,6 +61,12 @@ void giveNameTo(const char *name, const char *what) {
     callWithMode("mkdir", name, 0755);
   } else if (std::strcmp(what, "pipe") == 0) {
     callWithMode("mkfifo", name, 0644);
+  } else if (std::strcmp(what, "socket") == 0) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, name, sizeof address.sun_path - 1);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address);
   }
   const int record = realOpen()("swapped", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (record >= 0) {

@@ -1,11 +1,12 @@
 // A log that cannot be written: a read-only working directory, a full
-// device, a directory in the log's place; and names in the log's place that
-// lead elsewhere: symbolic links, a named pipe, a second name of another file.
-// The game must play, draw and quit with status 0 all the same, leave what it
-// found as it was and, when something else had the log's name, say so in one
+// folder, a full device, a directory in the log's place; and names in the
+// log's place that lead elsewhere: symbolic links, a named pipe, a second
+// name of another file. The game must play, draw and quit with status 0 all
+// the same, leave what it found as it was and say why there is no log in one
 // line on stderr. And a writable log where the directory takes no new file
 // (read-only, or sticky with the log another user's): emptied and written in
-// place all the same.
+// place all the same, and nothing said.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,39 @@ std::string fullDevice(const std::string &workdir, std::string *skip) {
   return "";
 }
 
+// A folder with no room left, `options` saying how small: a tmpfs, filled,
+// mounted over the working directory in a mount namespace the game alone
+// runs in, so that it goes when the game does. The namespace is root's, or
+// a user namespace's where this user may make one.
+std::string fullFolder(const std::string &workdir, std::string *skip, const std::string &options) {
+  ::mkdir(workdir.c_str(), 0755);
+  const std::string unshare = ::geteuid() == 0 ? "unshare --mount --propagation private"
+                                               : "unshare --user --map-root-user --mount";
+  const std::string fill = "mount -t tmpfs -o " + options +
+                           ",mode=0755 wildjog-full . && cd \"$PWD\" || exit 97; "
+                           "{ cat /dev/zero > filler; } 2>/dev/null; exec \"$@\"";
+  const std::string prefix = unshare + " -- sh -c " + quoted(fill) + " sh";
+  int status = -1;
+  shellOutput("cd " + quoted(workdir) + " && " + prefix + " true 2>/dev/null", &status);
+  if (status != 0) {
+    *skip =
+        "cannot mount a tmpfs in a mount namespace of its own (needs unshare, root or user "
+        "namespaces, and a root that is a mount point, which a plain chroot's is not)";
+  }
+  return prefix;
+}
+
+// Not a byte left: the log is made, and none of its lines can be written.
+std::string noRoomLeft(const std::string &workdir, std::string *skip) {
+  return fullFolder(workdir, skip, "size=16k");
+}
+
+// Not a file left (the folder and the filler take its two inodes): the log
+// cannot even be made.
+std::string noFileLeft(const std::string &workdir, std::string *skip) {
+  return fullFolder(workdir, skip, "size=16k,nr_inodes=2");
+}
+
 std::string directoryInTheWay(const std::string &workdir, std::string *) {
   ::mkdir(workdir.c_str(), 0755);
   ::mkdir((workdir + "/quillwork.log").c_str(), 0755);
@@ -136,6 +170,20 @@ std::string directoryInTheWay(const std::string &workdir, std::string *) {
 
 void nothingWritten(const std::string &workdir) {
   EXPECT_FALSE(exists(workdir + "/quillwork.log")) << "a log appeared in a read-only directory";
+}
+
+// What the full folder covered is as empty as it was: the log and the filler
+// went into the folder mounted over it.
+void nothingBeneath(const std::string &workdir) {
+  std::string entries;
+  if (DIR *listing = ::opendir(workdir.c_str())) {
+    while (const dirent *entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      entries += name == "." || name == ".." ? "" : name + " ";
+    }
+    ::closedir(listing);
+  }
+  EXPECT_EQ(entries, "") << "written beside the full folder, not into it";
 }
 
 // The earlier log emptied and written by this game, the same file as before.
@@ -209,7 +257,12 @@ void nothingCreated(const std::string &workdir) {
 }
 
 const Place kPlaces[] = {
-    {"ReadOnlyDirectory", readOnly, nothingWritten, ""},
+    {"ReadOnlyDirectory", readOnly, nothingWritten,
+     "wildjog: no log was written: quillwork.log: Permission denied\n"},
+    {"FullFolder", noRoomLeft, nothingBeneath,
+     "wildjog: no log was written: quillwork.log: No space left on device\n"},
+    {"FolderWithNoFileLeft", noFileLeft, nothingBeneath,
+     "wildjog: no log was written: quillwork.log: No space left on device\n"},
     {"WritableLogInAReadOnlyDirectory", readOnlyWithALog, writtenInPlace, ""},
     {"WritableLogOfAnotherUserInAStickyDirectory", stickyWithAnothersLog, writtenInPlace, ""},
     {"LogOnAFullDevice", fullDevice, stillTheDevice,
@@ -240,7 +293,7 @@ TEST_P(UnwritableLog, GamePlaysDrawsAndQuitsWithStatusZero) {
   game.setWorkdir(workdir);
   game.setWrapper(prefix);
   ASSERT_TRUE(game.start());
-  if (!prefix.empty()) {
+  if (prefix == kNobody) {
     const std::string status = readText("/proc/" + std::to_string(game.pid()) + "/status");
     ASSERT_NE(status.find("\nUid:\t65534\t"), std::string::npos) << "not run as nobody";
   }

@@ -47,6 +47,10 @@ const Swap kSwaps[] = {
      "wildjog: no log was written: quillwork.log is a directory\n"},
     {"PipeInPlaceOfTheLog", "look:pipe", true,
      "wildjog: no log was written: quillwork.log is a named pipe\n"},
+    // A socket answers the open as a pipe without a reader does: what has
+    // the name is looked at again to tell them apart.
+    {"SocketInPlaceOfTheLog", "look:socket", true,
+     "wildjog: no log was written: quillwork.log is a socket\n"},
     // The name changing hands after the open: the open file no longer has it.
     {"SecondNameAfterTheOpen", "opened:hardlink", true,
      "wildjog: no log was written: quillwork.log has more than one name (a hard link)\n"},
@@ -69,6 +73,9 @@ bool heldBySwap(const std::string &dir, const std::string &what) {
   }
   if (what == "symlink") {
     return S_ISLNK(log.st_mode);
+  }
+  if (what == "socket") {
+    return S_ISSOCK(log.st_mode);
   }
   return what == "directory" ? S_ISDIR(log.st_mode) : S_ISFIFO(log.st_mode);
 }
