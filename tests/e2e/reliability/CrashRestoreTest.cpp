@@ -8,7 +8,9 @@
 // repairs the terminal behind it. (Each crash signal sent, from its own
 // session and from a shell, is a row of WaysOutTest's.)
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <fstream>
 #include <string>
@@ -171,6 +173,34 @@ TEST_P(CrashDescribed, UndoesWholeSequencesWithoutPadding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Odd, CrashDescribed, ::testing::ValuesIn(kDescriptions), RowName());
+
+// Keys typed for the game that it had not read when it crashed (here while
+// it was stopped) were the game's: the restore drops them, so the shell reads
+// none of them as a command.
+TEST_F(Crash, DropsTheKeysTypedForTheGame) {
+  environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};
+  ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  int state = 0;
+  ASSERT_EQ(::waitpid(pid, &state, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(state));
+  send("touch LEAKED\r");
+  int waiting = 0;
+  const auto begin = Clock::now();
+  while (waiting == 0 && msSince(begin) < 5000 * slowdown()) {
+    ::ioctl(slave, FIONREAD, &waiting);
+    pauseMs(kFinePollMs);
+  }
+  ASSERT_GT(waiting, 0) << "the keys did not reach the terminal";
+  ASSERT_EQ(::kill(pid, SIGSEGV), 0);
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game still runs after the crash";
+  drainTheRest();
+  EXPECT_TRUE(diedOf(SIGSEGV));
+  ::ioctl(slave, FIONREAD, &waiting);
+  EXPECT_EQ(waiting, 0) << "keys typed for the game were left for the shell";
+  EXPECT_TRUE(givenBack());
+}
 
 // Once the game has given the terminal back, a crash (here in the process's
 // exit) is no longer the game's to clean up after: the terminal is the

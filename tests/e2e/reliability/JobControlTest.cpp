@@ -210,6 +210,9 @@ TEST_P(KilledWhileStopped, EndsWithinASecondOfTheSignal) {
     EXPECT_NE(game.log().find("end of gameloop"), std::string::npos) << game.log();
     EXPECT_TRUE(wellFormedLog(game.log()));
   } else {
+    // Its start went as far as its log, which it owns (emptied, its first
+    // line still waiting to be written when the signal came), and no further.
+    EXPECT_TRUE(exists(game.dir() + "/quillwork.log")) << "the log was never started";
     EXPECT_EQ(game.log().find("Game Manager has started!"), std::string::npos)
         << "the game started while in the background:\n"
         << game.log();
