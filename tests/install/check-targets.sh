@@ -20,12 +20,15 @@ fail() {
 
 # missing TOOL PACKAGE OTHER_TOOL
 missing() {
-  local tool=$1 package=$2 other=$3 bin=$work/bin
+  local tool=$1 package=$2 other=$3 bin=$work/bin otherThere=no
   rm -rf "$work"
   mkdir -p "$bin"
   ln -s "$(command -v sh)" "$bin/sh"
+  # Where the machine lacks the other tool too (a build chroot, say), both
+  # are missing, and the line may name both.
   if command -v "$other" >/dev/null; then
     ln -s "$(command -v "$other")" "$bin/$other"
+    otherThere=yes
   fi
   # A package made earlier stays as it was.
   local before
@@ -39,7 +42,8 @@ missing() {
   [ "$(grep -c '' <<<"$said")" = 1 ] && [ -n "$said" ] || { cat "$work/out" >&2; fail "no one line about $tool"; }
   grep -q " $tool: apt-get install .*\\b$package\\b" <<<"$said" ||
     fail "the line does not name $tool and $package: $said"
-  ! grep -q "$other" <<<"$said" || fail "the line names $other, which is there: $said"
+  [ "$otherThere" = no ] || ! grep -q "$other" <<<"$said" ||
+    fail "the line names $other, which is there: $said"
   [ "$(ls -l --time-style=full-iso "$build"/wildjog_*.deb 2>/dev/null || true)" = "$before" ] ||
     fail "a package was made without $tool"
   echo "without $tool: $said"
