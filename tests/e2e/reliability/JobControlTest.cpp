@@ -464,9 +464,12 @@ enum BackgroundVerdict {
   if (::write(tell, "m", 1) != 1 || ::read(answer, &go, 1) != 1) {
     ::_exit(126);
   }
-  ::kill(game, SIGCONT);  // bg
-  if (::waitpid(game, &status, WUNTRACED) != game || !WIFSTOPPED(status)) {
-    ::_exit(kNotStoppedAgain);
+  // bg, and bg once more: each time it stops again.
+  for (int times = 0; times < 2; ++times) {
+    ::kill(game, SIGCONT);
+    if (::waitpid(game, &status, WUNTRACED) != game || !WIFSTOPPED(status)) {
+      ::_exit(kNotStoppedAgain);
+    }
   }
   ::kill(game, ending);
   ::kill(game, SIGCONT);
@@ -516,7 +519,17 @@ INSTANTIATE_TEST_SUITE_P(Ends, ContinuedInTheBackground, ::testing::ValuesIn(kEn
 // process that then goes (a launcher that forks twice): its group is
 // orphaned, so no stop signal can stop it, and it waits for the front by
 // looking every so often, never spinning; brought to the front, it starts.
-enum OrphanVerdict { kWaitedQuietlyAndStarted = 0, kSpun, kNeverStartedInTheFront, kNoPid };
+enum OrphanVerdict {
+  kWaitedQuietlyAndStarted = 0,
+  kSpun,
+  kNeverStartedInTheFront,
+  kNoPid,
+  kStartedLate
+};
+
+// How often the waiting game looks again, at most: the front is seen within
+// that, not a second later.
+constexpr long kLooksEveryMs = 50;
 
 [[noreturn]] void startAnOrphanInTheBackground(int slave, const std::string &dir) {
   becomeTheTerminalsShell(slave);
