@@ -103,13 +103,18 @@ void GameManager::afterTheSleep() {
   }
 }
 
-bool GameManager::waitForTheForeground(void (*stop)()) {
+namespace {
+// A stop to wait for the front is still wanted: the game is still behind it.
+bool stillInTheBackground() { return !Terminal::getInstance()->inForeground(); }
+}  // namespace
+
+bool GameManager::waitForTheForeground(void (*stop)(Signals::StillWanted)) {
   const Terminal *terminal = Terminal::getInstance();
   for (;;) {
     if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
       break;
     }
-    stop();
+    stop(stillInTheBackground);
     if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
       break;
     }

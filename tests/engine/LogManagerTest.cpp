@@ -253,6 +253,25 @@ TEST(LogManagerDeathTest, StillWritesAfterShutDown) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// A caller of the engine that has closed its standard input: the log's open
+// is then given descriptor 0, which is a descriptor like any other.
+TEST(LogManagerDeathTest, ALogOpenedAsDescriptorZeroIsWritten) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        close(STDIN_FILENO);
+        LogManager *log = LogManager::getInstance();
+        log->writeLog("on descriptor zero");
+        const bool onZero = fcntl(STDIN_FILENO, F_GETFD) != -1;
+        const bool written =
+            testterm::logText().find("|  Message:  on descriptor zero\n") != std::string::npos;
+        std::fprintf(stderr, "descriptor 0 %s, the line %s\n", onZero ? "open" : "closed",
+                     written ? "written" : "not written");
+        std::exit(onZero && written && log->flush() == nullptr ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Started again, the log manager answers 1, as every manager does, and
 // empties the same file: a reader that has it open, as `tail -f` does, reads
 // the new start's line there.

@@ -230,6 +230,53 @@ INSTANTIATE_TEST_SUITE_P(Signals, KilledWhileStopped,
                                        : "StartedInTheBackground");
                          });
 
+// Milliseconds until the stopped process has gone on and stopped again; -1
+// if that is not seen within limitMs.
+long long msUntilStoppedAgain(int pid, long long limitMs) {
+  const auto begin = Clock::now();
+  while (processStopped(pid)) {
+    if (msSince(begin) > limitMs) {
+      return -1;
+    }
+    pauseMs(kFinePollMs);
+  }
+  while (!processStopped(pid)) {
+    if (msSince(begin) > limitMs || processGone(pid)) {
+      return -1;
+    }
+    pauseMs(kFinePollMs);
+  }
+  return msSince(begin);
+}
+
+// Continued in the background after Ctrl-Z (bg), the game stops again at
+// once, as a background job does; continued there once more, it looks for the
+// front again within a few frames before it stops; brought to the front
+// (fg), it is whole again.
+TEST_F(E2E, CtrlZThenBgStopsAgainAndFgBringsItBack) {
+  constexpr long kAWaitOfASecond = 1000;  // the fault: a second between its looks at the front
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  const Screen title = game.seen();
+  game.press("C-z");
+  ASSERT_TRUE(game.waitForExit());
+  EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
+  game.type("bg");
+  game.press("Enter");
+  ASSERT_TRUE(shellShows(game, "sh game.sh &"));
+  watchForNothing(300 * slowdown());  // the shell has seen it stop again
+  ASSERT_TRUE(processStopped(game.pid())) << "bg left the game running in the background";
+  game.type("bg");
+  game.press("Enter");
+  const long long ms = msUntilStoppedAgain(game.pid(), 5000 * slowdown());
+  printFigure("stopped again after a second bg", ms);
+  ASSERT_GE(ms, 0) << "the second bg did not leave the game stopped again";
+  EXPECT_LE(ms, boundBelowFault(500, kAWaitOfASecond));
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  EXPECT_TRUE(game.quitCleanly());
+}
+
 TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
   ASSERT_TRUE(game.startInTheBackground());
   ASSERT_TRUE(stopsSoon(game.pid()));

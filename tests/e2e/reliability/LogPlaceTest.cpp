@@ -7,6 +7,8 @@
 // (read-only, or sticky with the log another user's): emptied and written in
 // place all the same, and nothing said.
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -215,6 +217,16 @@ std::string namedPipe(const std::string &workdir, std::string *) {
   return "";
 }
 
+// A reader waiting on the pipe from before the game, as `cat quillwork.log`
+// would: the game must not so much as open the pipe for writing.
+int pipeReader = -1;
+
+std::string namedPipeWithAReader(const std::string &workdir, std::string *skip) {
+  namedPipe(workdir, skip);
+  pipeReader = ::open((workdir + "/quillwork.log").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return "";
+}
+
 std::string linkToAnotherFile(const std::string &workdir, std::string *) {
   ::mkdir(workdir.c_str(), 0755);
   makePrecious(workdir);
@@ -239,6 +251,15 @@ void stillAPipe(const std::string &workdir) {
   struct stat st;
   ASSERT_EQ(::lstat((workdir + "/quillwork.log").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A writer that came and went is a hang-up to the reader.
+void stillAPipeNoOneOpened(const std::string &workdir) {
+  stillAPipe(workdir);
+  pollfd reader = {pipeReader, POLLIN, 0};
+  ASSERT_GE(::poll(&reader, 1, 0), 0);
+  EXPECT_EQ(reader.revents & POLLHUP, 0) << "the game opened the pipe for writing";
+  ::close(pipeReader);
 }
 
 void preciousUntouched(const std::string &workdir) {
@@ -270,6 +291,8 @@ const Place kPlaces[] = {
     {"DirectoryNamedLikeTheLog", directoryInTheWay, stillADirectory,
      "wildjog: no log was written: quillwork.log is a directory\n"},
     {"NamedPipeNamedLikeTheLog", namedPipe, stillAPipe,
+     "wildjog: no log was written: quillwork.log is a named pipe\n"},
+    {"NamedPipeWithAReaderNamedLikeTheLog", namedPipeWithAReader, stillAPipeNoOneOpened,
      "wildjog: no log was written: quillwork.log is a named pipe\n"},
     {"LinkToAnotherFile", linkToAnotherFile, linkUntouched,
      "wildjog: no log was written: quillwork.log is a symbolic link\n"},
