@@ -103,18 +103,13 @@ void GameManager::afterTheSleep() {
   }
 }
 
-namespace {
-// A stop to wait for the front is still wanted: the game is still behind it.
-bool stillInTheBackground() { return !Terminal::getInstance()->inForeground(); }
-}  // namespace
-
-bool GameManager::waitForTheForeground(void (*stop)(Signals::StillWanted)) {
+bool GameManager::waitForTheForeground(void (*stop)()) {
   const Terminal *terminal = Terminal::getInstance();
   for (;;) {
     if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
       break;
     }
-    stop(stillInTheBackground);
+    stop();
     if (Signals::getCaughtSignal() != 0 || terminal->inForeground()) {
       break;
     }

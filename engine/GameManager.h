@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "Manager.h"
-#include "Signals.h"
 
 class TimeSource;
 
@@ -50,7 +49,7 @@ class GameManager : public Manager {
   void afterTheSleep();
   // Stopped with `stop` for as long as the game's process group is in the
   // background; false when a signal asked the game to end meanwhile.
-  static bool waitForTheForeground(void (*stop)(Signals::StillWanted));
+  static bool waitForTheForeground(void (*stop)());
   // Continued after a stop it did not make (SIGSTOP, or SIGTTIN or SIGTTOU
   // sent by another process): the terminal taken again and the whole screen
   // repainted, once the game is in the foreground.

@@ -168,15 +168,6 @@ void provideSignalStack() {
   sigaltstack(&own, nullptr);
 }
 
-// A signal held off and pending, taken back before it is let through.
-void takeBackPending(int signalNumber) {
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  const timespec now = {0, 0};
-  sigtimedwait(&only, nullptr, &now);
-}
-
 void catchCrashSignals() {
   provideSignalStack();
   struct sigaction action = {};
@@ -226,30 +217,15 @@ bool Signals::getStopRequested() { return stopRequested() != 0; }
 
 void Signals::setStopRequested(bool requested) { stopRequested() = requested ? 1 : 0; }
 
-void Signals::stopAsTheDefaultWould(StillWanted stillWanted) {
+void Signals::stopAsTheDefaultWould() {
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   sigaction(SIGTSTP, &byDefault, nullptr);
-  raise(SIGTSTP);  // held off until below, where the process stops
-  if (stillWanted != nullptr && !stillWanted()) {
-    takeBackPending(SIGTSTP);
-  }
-  holdStops(false);
+  raise(SIGTSTP);    // held off until
+  holdStops(false);  // here, where the process stops
   holdStops(true);
   catchStopSignal();
 }
 
-void Signals::stopAsInTheBackground(StillWanted stillWanted) {
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTTOU);
-  sigset_t before;
-  sigprocmask(SIG_BLOCK, &stop, &before);
-  kill(0, SIGTTOU);  // the group's others stop now; this process below
-  if (stillWanted != nullptr && !stillWanted()) {
-    takeBackPending(SIGTTOU);
-    kill(0, SIGCONT);  // and the others go on, in the front
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
+void Signals::stopAsInTheBackground() { kill(0, SIGTTOU); }

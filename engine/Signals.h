@@ -37,23 +37,16 @@ class Signals {
   // sent to it), which may have left the terminal as the shell likes it.
   static bool takeContinued();
 
-  // Whether a stop asked for is still wanted, asked once the stop is
-  // pending: a stop the shell's continue (fg) came before would stick, with
-  // the job in the front.
-  using StillWanted = bool (*)();
-
   // Stops the process as Ctrl-Z's default action would, so that the shell
-  // sees a stopped job, unless `stillWanted` (when given) says no; returns
-  // once it is continued, with stops held off. Where nothing could continue
-  // it (its process group orphaned, as when the game leads its own session),
-  // the kernel drops the stop and this returns at once. Only while stops are
-  // held off.
-  static void stopAsTheDefaultWould(StillWanted stillWanted = nullptr);
+  // sees a stopped job; returns once it is continued, with stops held off.
+  // Where nothing could continue it (its process group orphaned, as when the
+  // game leads its own session), the kernel drops the stop and this returns
+  // at once. Only while stops are held off.
+  static void stopAsTheDefaultWould();
   // Stops the game's process group as the terminal stops a job in the
-  // background that would take it (SIGTTOU), unless `stillWanted` says no;
-  // returns once continued, or at once where that signal is ignored or
-  // nothing could continue the group.
-  static void stopAsInTheBackground(StillWanted stillWanted);
+  // background that would take it (SIGTTOU); returns once continued, or at
+  // once where that signal is ignored or nothing could continue the group.
+  static void stopAsInTheBackground();
 };
 
 #endif
