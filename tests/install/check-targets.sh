@@ -40,7 +40,7 @@ missing() {
   [ "$status" -ne 0 ] || fail "the deb target ran without $tool"
   said=$(grep '^deb: ' "$work/out" || true)
   [ "$(grep -c '' <<<"$said")" = 1 ] && [ -n "$said" ] || { cat "$work/out" >&2; fail "no one line about $tool"; }
-  grep -q " $tool: apt-get install .*\\b$package\\b" <<<"$said" ||
+  grep -q "without .*\\b$tool\\b.*: apt-get install .*\\b$package\\b" <<<"$said" ||
     fail "the line does not name $tool and $package: $said"
   [ "$otherThere" = no ] || ! grep -q "$other" <<<"$said" ||
     fail "the line names $other, which is there: $said"
