@@ -165,6 +165,10 @@ TEST_F(GraphicsManagerTest, TextThatIsNotPlainGoesACharacterAtATime) {
       {"a control character", "x\x01y", 10, kDots.substr(0, 10) + "x^y" + kDots.substr(13)},
       {"off the left", std::string("\xe9\xe9") + "AB", -2, "AB" + kDots.substr(2)},
       {"off the right", "AB\t\xe9", 78, kDots.substr(0, 78) + "AB"},
+      // Nothing plain at all: each ^X form is still placed a cell after the
+      // one before, the second covering the first's letter.
+      {"control characters only", "\x01\x02", 10, kDots.substr(0, 10) + "^^B" + kDots.substr(13)},
+      {"deletes only", "\x7f\x7f", 10, kDots.substr(0, 10) + "^^?" + kDots.substr(13)},
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
@@ -341,6 +345,40 @@ TEST_F(GraphicsManagerTest, EachCellKeepsItsOwnColourAndIsBold) {
     EXPECT_EQ(testterm::charAt(i, 7), 'a' + i);
     EXPECT_EQ(testterm::colourAt(i, 7), colours[i]);
     EXPECT_TRUE(testterm::boldAt(i, 7));
+  }
+}
+
+// A terminal narrower than the notice's box shows its three lines alone,
+// from the left edge, each over blanks to the right edge, whatever the frame
+// had drawn there; in the middle rows, from the top on a terminal too short.
+TEST_F(GraphicsManagerTest, TheNarrowNoticeCoversItsRowsWithBlanks) {
+  struct Case {
+    int width;
+    int height;
+    int top;
+  };
+  const Case cases[] = {{33, 24, 10}, {33, 4, 0}, {33, 2, 0}};
+  const std::string notice[] = {"This terminal is too small.", "needs 80x24, this is ",
+                                "Enlarge it to see the game."};
+  for (const Case &row : cases) {
+    SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height));
+    const testterm::ScopedSize narrow(row.width, row.height);
+    dot(0, row.height - 1);
+    graphics->swapBuffers();
+    for (int y = 0; y < row.height; ++y) {
+      char shown[81] = {};
+      mvwinnstr(curscr, y, 0, shown, row.width);
+      std::string want(static_cast<std::size_t>(row.width), '.');
+      const int line = y - row.top;
+      if (line >= 0 && line < 3) {
+        want = notice[line];
+        if (line == 1) {
+          want += std::to_string(row.width) + "x" + std::to_string(row.height);
+        }
+        want.resize(static_cast<std::size_t>(row.width), ' ');
+      }
+      EXPECT_EQ(std::string(shown), want) << "row " << y;
+    }
   }
 }
 

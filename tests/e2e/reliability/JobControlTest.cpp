@@ -277,6 +277,34 @@ TEST_F(E2E, CtrlZThenBgStopsAgainAndFgBringsItBack) {
   EXPECT_TRUE(game.quitCleanly());
 }
 
+// Stopped from outside and continued in the background (bg), the game stops
+// again; fg takes it back once, whatever continues it saw meanwhile, and its
+// own Ctrl-Z works as before.
+TEST_F(E2E, StoppedFromOutsideThenBgThenFgIsTakenBackOnceAndCtrlZStillStops) {
+  ASSERT_TRUE(game.start());
+  ASSERT_TRUE(reach(game, Scene::TitlePage));
+  const Screen title = game.seen();
+  ASSERT_EQ(::kill(game.pid(), SIGSTOP), 0);
+  ASSERT_TRUE(game.waitForExit()) << "the shell did not see the stop";
+  EXPECT_EQ(game.exitStatus(), 128 + SIGSTOP);
+  game.type("bg");
+  game.press("Enter");
+  ASSERT_TRUE(shellShows(game, "sh game.sh &"));
+  watchForNothing(300 * slowdown());  // the shell has seen it stop again
+  ASSERT_TRUE(processStopped(game.pid())) << "bg left the game running in the background";
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  game.press("C-z");
+  ASSERT_TRUE(game.waitForExit()) << "Ctrl-Z no longer stops the game";
+  EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
+  ASSERT_TRUE(resume(game));
+  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  ASSERT_TRUE(game.quitCleanly());
+  const std::string log = game.log();
+  EXPECT_EQ(countOf(log, "taken back after a stop from outside"), 1) << log;
+  EXPECT_EQ(countOf(log, "stopped by Ctrl-Z"), 1) << log;
+}
+
 TEST_F(E2E, StartedInTheBackgroundPlaysOnceBroughtToTheFront) {
   ASSERT_TRUE(game.startInTheBackground());
   ASSERT_TRUE(stopsSoon(game.pid()));

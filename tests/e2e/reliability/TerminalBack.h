@@ -47,6 +47,15 @@ inline ::testing::AssertionResult terminalGivenBack(GameTerminal &game) {
   return ::testing::AssertionSuccess();
 }
 
+// How many times `part` is in `text` (a log's lines, say).
+inline int countOf(const std::string &text, const std::string &part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 // fg, then the same bookkeeping as the start: status and terminal settings.
 inline ::testing::AssertionResult resume(GameTerminal &game) {
   std::remove((game.dir() + "/rc").c_str());

@@ -99,14 +99,6 @@ bool isCrash(int signalNumber) {
          signalNumber == SIGILL || signalNumber == SIGABRT;
 }
 
-int countOf(const std::string &text, const std::string &part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The signal the game leading its own session starts with ignored: set
 // before the fork, read in the child.
 int ignoredInTheChild = 0;
