@@ -249,6 +249,31 @@ long long msUntilStoppedAgain(int pid, long long limitMs) {
   return msSince(begin);
 }
 
+// bg: the shell says it put the job in the background, and the game, which
+// may not take its terminal from there, is stopped again.
+::testing::AssertionResult bgLeavesItStopped(GameTerminal &game) {
+  game.type("bg");
+  game.press("Enter");
+  ::testing::AssertionResult shown = shellShows(game, "sh game.sh &");
+  if (!shown) {
+    return shown;
+  }
+  watchForNothing(300 * slowdown());  // the shell has seen it stop again
+  if (!processStopped(game.pid())) {
+    return ::testing::AssertionFailure() << "bg left the game running in the background";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// fg: the whole title page, as it was before the stop.
+::testing::AssertionResult fgShowsTheWholeTitleAgain(GameTerminal &game, const Screen &title) {
+  ::testing::AssertionResult back = resume(game);
+  if (!back) {
+    return back;
+  }
+  return game.waitFor([&](const Screen &s) { return s == title; }, "the title page again");
+}
+
 // Continued in the background after Ctrl-Z (bg), the game stops again at
 // once, as a background job does; continued there once more, it looks for the
 // front again within a few frames before it stops; brought to the front
@@ -261,19 +286,14 @@ TEST_F(E2E, CtrlZThenBgStopsAgainAndFgBringsItBack) {
   game.press("C-z");
   ASSERT_TRUE(game.waitForExit());
   EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
-  game.type("bg");
-  game.press("Enter");
-  ASSERT_TRUE(shellShows(game, "sh game.sh &"));
-  watchForNothing(300 * slowdown());  // the shell has seen it stop again
-  ASSERT_TRUE(processStopped(game.pid())) << "bg left the game running in the background";
+  ASSERT_TRUE(bgLeavesItStopped(game));
   game.type("bg");
   game.press("Enter");
   const long long ms = msUntilStoppedAgain(game.pid(), 5000 * slowdown());
   printFigure("stopped again after a second bg", ms);
   ASSERT_GE(ms, 0) << "the second bg did not leave the game stopped again";
   EXPECT_LE(ms, boundBelowFault(500, kAWaitOfASecond));
-  ASSERT_TRUE(resume(game));
-  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  ASSERT_TRUE(fgShowsTheWholeTitleAgain(game, title));
   EXPECT_TRUE(game.quitCleanly());
 }
 
@@ -287,18 +307,12 @@ TEST_F(E2E, StoppedFromOutsideThenBgThenFgIsTakenBackOnceAndCtrlZStillStops) {
   ASSERT_EQ(::kill(game.pid(), SIGSTOP), 0);
   ASSERT_TRUE(game.waitForExit()) << "the shell did not see the stop";
   EXPECT_EQ(game.exitStatus(), 128 + SIGSTOP);
-  game.type("bg");
-  game.press("Enter");
-  ASSERT_TRUE(shellShows(game, "sh game.sh &"));
-  watchForNothing(300 * slowdown());  // the shell has seen it stop again
-  ASSERT_TRUE(processStopped(game.pid())) << "bg left the game running in the background";
-  ASSERT_TRUE(resume(game));
-  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  ASSERT_TRUE(bgLeavesItStopped(game));
+  ASSERT_TRUE(fgShowsTheWholeTitleAgain(game, title));
   game.press("C-z");
   ASSERT_TRUE(game.waitForExit()) << "Ctrl-Z no longer stops the game";
   EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
-  ASSERT_TRUE(resume(game));
-  ASSERT_TRUE(game.waitFor([&](const Screen &s) { return s == title; }, "the title page again"));
+  ASSERT_TRUE(fgShowsTheWholeTitleAgain(game, title));
   ASSERT_TRUE(game.quitCleanly());
   const std::string log = game.log();
   EXPECT_EQ(countOf(log, "taken back after a stop from outside"), 1) << log;
