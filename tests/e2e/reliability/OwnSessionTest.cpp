@@ -270,18 +270,19 @@ TEST_P(SlowReader, NeverMakesTheSharedOpenFileNonBlocking) {
   width = 200;  // a large picture fills the terminal's buffer within the run
   height = 60;
   ASSERT_NO_FATAL_FAILURE(start());
-  constexpr long kBytesPerSecond = 300;
-  constexpr long kRunMs = 2500;
+  constexpr long long kBytesPerSecond = 300;
+  constexpr long long kRunMs = 2500;
   const double cpuBefore = cpuSeconds(pid);
   const auto begin = Clock::now();
-  long taken = 0;
-  long lastResize = -1000;
+  long long taken = 0;
+  long long lastResize = -1000;
   bool smaller = false;
   int samples = 0;
   int nonBlocking = 0;
-  for (long ms = 0; ms < kRunMs; ms = msSince(begin)) {
+  for (long long ms = 0; ms < kRunMs; ms = msSince(begin)) {
     char chunk[512];
-    const long allowed = std::min<long>(ms * kBytesPerSecond / 1000 - taken, sizeof chunk);
+    const long long allowed =
+        std::min<long long>(ms * kBytesPerSecond / 1000 - taken, sizeof chunk);
     if (allowed > 0) {
       const ssize_t n = ::read(master, chunk, static_cast<size_t>(allowed));
       taken += n > 0 ? n : 0;
@@ -300,8 +301,8 @@ TEST_P(SlowReader, NeverMakesTheSharedOpenFileNonBlocking) {
   }
   const double cpu = cpuSeconds(pid) - cpuBefore;
   std::printf(
-      "[ figure  ] the game's processor time behind a reader of %ld bytes a second: %.2f s "
-      "in %ld ms\n",
+      "[ figure  ] the game's processor time behind a reader of %lld bytes a second: %.2f s "
+      "in %lld ms\n",
       kBytesPerSecond, cpu, kRunMs);
   EXPECT_EQ(nonBlocking, 0) << "the shared open file was non-blocking in " << nonBlocking << " of "
                             << samples << " looks";
