@@ -89,6 +89,32 @@ TEST_P(HugeAtTheStart, IsRefusedInOneLineAndTheLogKept) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeAtTheStart, ::testing::ValuesIn(kHuge), RowName());
 
+// Exactly as large as the game draws, one way or the other: it plays.
+struct Largest {
+  const char *name;
+  int width;
+  int height;
+};
+
+void PrintTo(const Largest &row, std::ostream *out) { *out << row.name; }
+
+const Largest kLargest[] = {{"Widest", static_cast<int>(kMostColumns), kRows},
+                            {"Tallest", kColumns, static_cast<int>(kMostRows)}};
+
+class AtTheLargestSize : public OwnSession, public ::testing::WithParamInterface<Largest> {};
+
+TEST_P(AtTheLargestSize, TheGameStartsAndQEndsIt) {
+  width = GetParam().width;
+  height = GetParam().height;
+  ASSERT_NO_FATAL_FAILURE(start());
+  send("q");
+  ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game";
+  EXPECT_TRUE(exitedWith(0)) << "status " << status;
+  EXPECT_TRUE(givenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AtTheLargestSize, ::testing::ValuesIn(kLargest), RowName());
+
 // Grown to 30000x30000 on the title page: the game goes on at the largest size
 // it draws, and q still ends it.
 TEST_F(OwnSession, HugeDuringPlayKeepsTheGameAtABoundedSize) {
