@@ -164,11 +164,15 @@ TEST_P(CrashDescribed, UndoesWholeSequencesWithoutPadding) {
   // game is up.
   ASSERT_NO_FATAL_FAILURE(launch(noCoreFiles));
   ASSERT_TRUE(waitForOutput("to start!", 10000, 0)) << "no title page";
+  drainFor(300);  // the title page's frame written whole
+  const size_t restored = output.size();
   ASSERT_EQ(::kill(pid, SIGSEGV), 0);
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "the game still runs after the crash";
   drainTheRest();
   EXPECT_TRUE(diedOf(SIGSEGV));
   EXPECT_EQ(output.find("$<"), std::string::npos) << "padding written as text";
+  // Only the capabilities' own bytes: no NUL from beyond the end of one.
+  EXPECT_EQ(output.find('\0', restored), std::string::npos) << "a NUL in the restore";
   EXPECT_TRUE(givenBack());
 }
 
