@@ -405,6 +405,13 @@ TEST(LogManagerDeathTest, FlushNamesTheFileAndWhyItsLinesAreMissing) {
   };
   for (const Case &row : cases) {
     SCOPED_TRACE(row.name);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' own checks open descriptors (a pipe to test memory
+    // with): with none left they report the process, whatever the log does.
+    if (row.limit == leaveNoDescriptor) {
+      continue;
+    }
+#endif
     EXPECT_EXIT(
         {
           row.limit();
