@@ -373,6 +373,7 @@ void beTheJob(int slave, const std::string &dir, bool inTheForeground) {
   ::dup2(errors, STDERR_FILENO);
   GameLaunch launch;
   launch.term = "xterm-256color";
+  launch.environment = {{"ASAN_OPTIONS", kPlainCrashes}};  // some rows crash it
   launch.exec();
 }
 

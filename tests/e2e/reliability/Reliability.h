@@ -40,6 +40,13 @@ constexpr int kFinePollMs = 1;
 
 constexpr int kFrameMs = 33;  // the game runs a frame each 33 ms
 
+// For a game sent a crash signal: the sanitizers' own fault handlers would
+// report it and abort, where the game's death of the signal itself is what
+// the tests look at.
+constexpr const char *kPlainCrashes =
+    "abort_on_error=1:detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
+    "handle_sigill=0:handle_abort=0";
+
 // Gives something that must not happen ms milliseconds to show; the caller
 // then checks that it did not.
 inline void watchForNothing(int ms) { pauseMs(ms); }

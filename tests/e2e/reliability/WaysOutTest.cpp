@@ -23,12 +23,6 @@ namespace e2e {
 namespace reliability {
 namespace {
 
-// The sanitizers' own fault handlers would report a crash signal and abort;
-// here the game's death of the signal itself is what is looked at.
-constexpr const char *kPlainCrashes =
-    "abort_on_error=1:detect_leaks=1:handle_segv=0:handle_sigbus=0:handle_sigfpe=0:"
-    "handle_sigill=0:handle_abort=0";
-
 struct WayOut {
   const char *name;
   const char *first;  // typed on the title page a byte at a time: each Ctrl-Z a stop and a return
