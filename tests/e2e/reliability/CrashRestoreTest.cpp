@@ -182,6 +182,12 @@ INSTANTIATE_TEST_SUITE_P(Odd, CrashDescribed, ::testing::ValuesIn(kDescriptions)
 // it was stopped) were the game's: the restore drops them, so the shell reads
 // none of them as a command.
 TEST_F(Crash, DropsTheKeysTypedForTheGame) {
+  if (underEmulator()) {
+    // There a crash signal that waits while the game is stopped kills it at
+    // times without its handler: 28 of 120 runs on three loaded cores under
+    // arm64 emulation, none of 120 natively.
+    GTEST_SKIP() << "a user-mode emulator's delivery of a signal that waits out a stop";
+  }
   environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};
   ASSERT_NO_FATAL_FAILURE(start(noCoreFiles));
   ASSERT_EQ(::kill(pid, SIGSTOP), 0);
