@@ -398,6 +398,19 @@ TEST_F(InputManagerTest, ShutDownDiscardsTheQueueAndWhatTheTerminalHolds) {
   EXPECT_EQ(frame(), keysOf("g"));
 }
 
+// A quit read ahead (a Ctrl-Z's look at the keys) but not yet handled goes
+// with the shut-down too: started again, the input reads keys as before.
+TEST_F(InputManagerTest, AQuitReadAheadGoesWithTheShutDown) {
+  testterm::type("q");
+  input->readPending();
+  ASSERT_TRUE(input->getQuitWaiting());
+  input->shutDown();
+  ASSERT_EQ(input->startUp(), 1);
+  EXPECT_FALSE(input->getQuitWaiting());
+  testterm::type("g");
+  EXPECT_EQ(frame(), keysOf("g"));
+}
+
 TEST_F(InputManagerTest, MouseCodeWithoutAMouseEventIsAKey) {
   MEVENT stale{};
   while (getmouse(&stale) == OK) {
