@@ -6,10 +6,12 @@
 // says what has the name.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "OwnSession.h"
 
@@ -96,6 +98,23 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
                  {"WILDJOG_LOG_SWAP", row.swap},
                  {"ASAN_OPTIONS", kPreloadAsanOptions}};
   ASSERT_NO_FATAL_FAILURE(start());
+  // No row leaves it a log: of the folder it holds its stderr open and
+  // nothing else, each refused try having closed what it opened.
+  std::vector<std::string> held;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  if (DIR *listing = ::opendir(fds.c_str())) {
+    while (const dirent *entry = ::readdir(listing)) {
+      char target[4096];
+      const ssize_t length =
+          ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+      const std::string named(target, length > 0 ? static_cast<size_t>(length) : 0);
+      if (named.rfind(dir + "/", 0) == 0 && named != dir + "/stderr") {
+        held.push_back(named.substr(dir.size() + 1));
+      }
+    }
+    ::closedir(listing);
+  }
+  EXPECT_EQ(held, std::vector<std::string>{}) << "also open";
   send("q");
   ASSERT_GE(msUntilEnd(5000 * slowdown()), 0) << "q did not end the game";
   EXPECT_TRUE(exitedWith(0)) << "status " << status;
