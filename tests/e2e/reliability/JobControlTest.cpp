@@ -249,6 +249,24 @@ long long msUntilStoppedAgain(int pid, long long limitMs) {
   return msSince(begin);
 }
 
+// The shell has seen the job stop (its notice comes before a prompt), so that
+// a fg finds it stopped: a fg of a job the shell still thinks running sends it
+// no continue. The pane cleared, then Enter until the notice is there.
+::testing::AssertionResult shellSawItStop(GameTerminal &game) {
+  game.type("clear");
+  game.press("Enter");
+  const auto begin = Clock::now();
+  while (msSince(begin) < 5000 * slowdown()) {
+    pauseMs(100);
+    if (game.screen().contains("Stopped")) {
+      return ::testing::AssertionSuccess();
+    }
+    game.press("Enter");
+  }
+  return ::testing::AssertionFailure() << "the shell never said the job stopped\n"
+                                       << game.screen().picture();
+}
+
 // bg: the shell says it put the job in the background, and the game, which
 // may not take its terminal from there, is stopped again.
 ::testing::AssertionResult bgLeavesItStopped(GameTerminal &game) {
@@ -258,7 +276,10 @@ long long msUntilStoppedAgain(int pid, long long limitMs) {
   if (!shown) {
     return shown;
   }
-  watchForNothing(300 * slowdown());  // the shell has seen it stop again
+  ::testing::AssertionResult seen = shellSawItStop(game);
+  if (!seen) {
+    return seen;
+  }
   if (!processStopped(game.pid())) {
     return ::testing::AssertionFailure() << "bg left the game running in the background";
   }
@@ -293,6 +314,7 @@ TEST_F(E2E, CtrlZThenBgStopsAgainAndFgBringsItBack) {
   printFigure("stopped again after a second bg", ms);
   ASSERT_GE(ms, 0) << "the second bg did not leave the game stopped again";
   EXPECT_LE(ms, boundBelowFault(500, kAWaitOfASecond));
+  ASSERT_TRUE(shellSawItStop(game));
   ASSERT_TRUE(fgShowsTheWholeTitleAgain(game, title));
   EXPECT_TRUE(game.quitCleanly());
 }

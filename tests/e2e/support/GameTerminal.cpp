@@ -1,6 +1,7 @@
 #include "GameTerminal.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,29 @@ int slowdown() {
 long boundBelowFault(long milliseconds, long faultMs) {
   return std::min(milliseconds * slowdown(), faultMs / 2);
 }
+
+namespace {
+// How crowded the processors this test may run on are: the load average over
+// their number, from 1 to 8. On a crowded machine a frame comes that much
+// later, and a key is given that much longer to show before it is taken to
+// have changed nothing.
+int crowding() {
+  double load = 0;
+  if (::getloadavg(&load, 1) != 1) {
+    return 1;
+  }
+  long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    processors = CPU_COUNT(&allowed);
+  }
+#endif
+  const double perProcessor = load / static_cast<double>(std::max(processors, 1L));
+  return std::clamp(static_cast<int>(std::ceil(perProcessor)), 1, 8);
+}
+}  // namespace
 
 bool underEmulator() {
   const char *text = std::getenv("WILDJOG_E2E_EMULATED");
@@ -638,7 +663,7 @@ std::string GameTerminal::poll(const std::function<bool(const Screen &)> &predic
 
 Screen GameTerminal::settle(const Screen &before) {
   const auto begin = Clock::now();
-  const int quiet = 120 * slowdown();  // a few frames with nothing new
+  const int quiet = 120 * slowdown() * crowding();  // a few frames with nothing new
   const int limit = 5000 * slowdown();
   auto keysRead = Clock::now();
   bool allRead = false;
