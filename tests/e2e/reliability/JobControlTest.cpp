@@ -249,19 +249,32 @@ long long msUntilStoppedAgain(int pid, long long limitMs) {
   return msSince(begin);
 }
 
-// The shell has seen the job stop (its notice comes before a prompt), so that
-// a fg finds it stopped: a fg of a job the shell still thinks running sends it
-// no continue. The pane cleared, then Enter until the notice is there.
-::testing::AssertionResult shellSawItStop(GameTerminal &game) {
+// The pane cleared of the shell's earlier notices, before a bg whose stop is
+// to be seen.
+::testing::AssertionResult clearThePane(GameTerminal &game) {
   game.type("clear");
   game.press("Enter");
   const auto begin = Clock::now();
+  while (game.screen().contains("Stopped") && msSince(begin) < 5000 * slowdown()) {
+    pauseMs(kPollMs);
+  }
+  if (game.screen().contains("Stopped")) {
+    return ::testing::AssertionFailure() << "the pane was not cleared\n" << game.screen().picture();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The shell has seen the job stop, so that a fg finds it stopped: a fg of a
+// job the shell still thinks running sends it no continue. Its notice comes
+// before a prompt: Enter until it is on the cleared pane.
+::testing::AssertionResult shellSawItStop(GameTerminal &game) {
+  const auto begin = Clock::now();
   while (msSince(begin) < 5000 * slowdown()) {
-    pauseMs(100);
     if (game.screen().contains("Stopped")) {
       return ::testing::AssertionSuccess();
     }
     game.press("Enter");
+    pauseMs(100);
   }
   return ::testing::AssertionFailure() << "the shell never said the job stopped\n"
                                        << game.screen().picture();
@@ -270,6 +283,10 @@ long long msUntilStoppedAgain(int pid, long long limitMs) {
 // bg: the shell says it put the job in the background, and the game, which
 // may not take its terminal from there, is stopped again.
 ::testing::AssertionResult bgLeavesItStopped(GameTerminal &game) {
+  ::testing::AssertionResult cleared = clearThePane(game);
+  if (!cleared) {
+    return cleared;
+  }
   game.type("bg");
   game.press("Enter");
   ::testing::AssertionResult shown = shellShows(game, "sh game.sh &");
@@ -308,6 +325,7 @@ TEST_F(E2E, CtrlZThenBgStopsAgainAndFgBringsItBack) {
   ASSERT_TRUE(game.waitForExit());
   EXPECT_EQ(game.exitStatus(), 128 + SIGTSTP);
   ASSERT_TRUE(bgLeavesItStopped(game));
+  ASSERT_TRUE(clearThePane(game));
   game.type("bg");
   game.press("Enter");
   const long long ms = msUntilStoppedAgain(game.pid(), 5000 * slowdown());
