@@ -185,7 +185,8 @@ TEST_F(Crash, DropsTheKeysTypedForTheGame) {
   if (underEmulator()) {
     // There a crash signal that waits while the game is stopped kills it at
     // times without its handler: 28 of 120 runs on three loaded cores under
-    // arm64 emulation, none of 120 natively.
+    // arm64 emulation, none of 120 natively (as WaysOutTest's crashes after
+    // a stop from outside).
     GTEST_SKIP() << "a user-mode emulator's delivery of a signal that waits out a stop";
   }
   environment = {{"ASAN_OPTIONS", kCrashAsanOptions}};

@@ -246,6 +246,13 @@ TEST_P(WaysOut, EndAsTheyShouldAndLeaveTheTerminalAsItWas) {
     GTEST_SKIP() << "a game leading its own session is an orphaned group, which SIGTTIN and "
                     "SIGTTOU do not stop";
   }
+  if (underEmulator() && way.stoppedWith != 0 && isCrash(way.diesOf)) {
+    // A crash signal after a stop from outside and its continue kills the game
+    // there at times without its handler: 5 of 120 runs on three loaded cores
+    // under arm64 emulation, none of 360 natively; a crash after a Ctrl-Z, or
+    // with no stop, 240 of 240.
+    GTEST_SKIP() << "a user-mode emulator's delivery of a crash signal after a stop and continue";
+  }
   ASSERT_NO_FATAL_FAILURE(startGame());
   for (const char *c = way.first; *c != '\0'; ++c) {
     ASSERT_EQ(*c, '\x1a');
