@@ -90,18 +90,10 @@ TEST_P(HugeAtTheStart, IsRefusedInOneLineAndTheLogKept) {
 INSTANTIATE_TEST_SUITE_P(Sizes, HugeAtTheStart, ::testing::ValuesIn(kHuge), RowName());
 
 // Exactly as large as the game draws, one way or the other: it plays.
-struct Largest {
-  const char *name;
-  int width;
-  int height;
-};
+const Huge kLargest[] = {{"Widest", static_cast<int>(kMostColumns), kRows, ""},
+                         {"Tallest", kColumns, static_cast<int>(kMostRows), ""}};
 
-void PrintTo(const Largest &row, std::ostream *out) { *out << row.name; }
-
-const Largest kLargest[] = {{"Widest", static_cast<int>(kMostColumns), kRows},
-                            {"Tallest", kColumns, static_cast<int>(kMostRows)}};
-
-class AtTheLargestSize : public OwnSession, public ::testing::WithParamInterface<Largest> {};
+class AtTheLargestSize : public OwnSession, public ::testing::WithParamInterface<Huge> {};
 
 TEST_P(AtTheLargestSize, TheGameStartsAndQEndsIt) {
   width = GetParam().width;

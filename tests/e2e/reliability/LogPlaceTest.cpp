@@ -6,7 +6,6 @@
 // line on stderr. And a writable log where the directory takes no new file
 // (read-only, or sticky with the log another user's): emptied and written in
 // place all the same, and nothing said.
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "RandomPlay.h"
@@ -177,15 +177,8 @@ void nothingWritten(const std::string &workdir) {
 // What the full folder covered is as empty as it was: the log and the filler
 // went into the folder mounted over it.
 void nothingBeneath(const std::string &workdir) {
-  std::string entries;
-  if (DIR *listing = ::opendir(workdir.c_str())) {
-    while (const dirent *entry = ::readdir(listing)) {
-      const std::string name = entry->d_name;
-      entries += name == "." || name == ".." ? "" : name + " ";
-    }
-    ::closedir(listing);
-  }
-  EXPECT_EQ(entries, "") << "written beside the full folder, not into it";
+  EXPECT_EQ(namesIn(workdir), std::set<std::string>{})
+      << "written beside the full folder, not into it";
 }
 
 // The earlier log emptied and written by this game, the same file as before.

@@ -4,7 +4,6 @@
 // with an earlier log there or none. Whatever takes the name, another file
 // is never emptied nor written, nothing else is made beside it, and the game
 // says what has the name.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,17 +101,13 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
   // nothing else, each refused try having closed what it opened.
   std::vector<std::string> held;
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  if (DIR *listing = ::opendir(fds.c_str())) {
-    while (const dirent *entry = ::readdir(listing)) {
-      char target[4096];
-      const ssize_t length =
-          ::readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
-      const std::string named(target, length > 0 ? static_cast<size_t>(length) : 0);
-      if (named.rfind(dir + "/", 0) == 0 && named != dir + "/stderr") {
-        held.push_back(named.substr(dir.size() + 1));
-      }
+  for (const std::string &fd : namesIn(fds)) {
+    char target[4096];
+    const ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+    const std::string named(target, length > 0 ? static_cast<size_t>(length) : 0);
+    if (named.rfind(dir + "/", 0) == 0 && named != dir + "/stderr") {
+      held.push_back(named.substr(dir.size() + 1));
     }
-    ::closedir(listing);
   }
   EXPECT_EQ(held, std::vector<std::string>{}) << "also open";
   send("q");
@@ -126,14 +121,8 @@ TEST_P(LogWindow, NeverReachesAnotherFile) {
   EXPECT_TRUE(heldBySwap(dir, swap.substr(swap.find(':') + 1)))
       << "quillwork.log is not what the swap made";
   // Nothing else is left beside them.
-  std::set<std::string> others;
-  if (DIR *listing = ::opendir(dir.c_str())) {
-    while (const dirent *entry = ::readdir(listing)) {
-      others.insert(entry->d_name);
-    }
-    ::closedir(listing);
-  }
-  for (const char *known : {".", "..", "precious", "quillwork.log", "stderr", "swapped"}) {
+  std::set<std::string> others = namesIn(dir);
+  for (const char *known : {"precious", "quillwork.log", "stderr", "swapped"}) {
     others.erase(known);
   }
   EXPECT_EQ(others, std::set<std::string>{});

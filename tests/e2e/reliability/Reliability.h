@@ -4,6 +4,7 @@
 // What the reliability tests need beyond the harness: the pane's own tmux
 // server driven directly (resizing, closing the terminal), the way to each
 // scene, and the game's log checked line by line.
+#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,6 +63,21 @@ inline std::string quoted(const std::string &word) { return shellWord(word); }
 inline bool exists(const std::string &path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The names in a folder, "." and ".." left out; none where it cannot be read.
+inline std::set<std::string> namesIn(const std::string &folder) {
+  std::set<std::string> names;
+  if (DIR *listing = ::opendir(folder.c_str())) {
+    while (const dirent *entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") {
+        names.insert(name);
+      }
+    }
+    ::closedir(listing);
+  }
+  return names;
 }
 
 inline std::string readText(const std::string &path) {
